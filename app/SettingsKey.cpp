@@ -1,0 +1,38 @@
+#include "app/SettingsKey.h"
+
+#include "core/ProgramTexts.h"
+
+namespace zorvel {
+
+SettingsKey::Disposition SeedDefaults(SettingsKey &key)
+{
+    const std::array<SettingsEntry, 5> seed {{
+        {TitleValue, DefaultTitle},
+        {ExpertNameValues[0], DefaultExpertNames[0]},
+        {ExpertNameValues[1], DefaultExpertNames[1]},
+        {ExpertNameValues[2], DefaultExpertNames[2]},
+        {ExpertNameValues[3], DefaultExpertNames[3]},
+    }};
+    return key.CreateAndSeed(seed);
+}
+
+std::optional<std::string> ReadTitle(const SettingsKey &key)
+{
+    const std::array<std::string_view, 1> names {TitleValue};
+    auto values = key.Read(names);
+    // An empty heading counts as none: the page keeps the one it has.
+    if (values.empty() || !values.front() || values.front()->empty())
+        return std::nullopt;
+    return std::move(values.front());
+}
+
+std::vector<std::string> ReadExpertNames(const SettingsKey &key)
+{
+    std::vector<std::string> names;
+    for (auto &value : key.Read(ExpertNameValues))
+        if (value)
+            names.push_back(std::move(*value));
+    return names;
+}
+
+} // namespace zorvel

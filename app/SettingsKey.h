@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one machine-wide settings key: the appendix heading and up to four
+// expert names. Only the start that creates the key writes it; everyone else
+// only reads. Every failure is silent: what cannot be read counts as absent.
+namespace zorvel {
+
+inline constexpr std::string_view TitleValue = "Title";
+inline constexpr std::array<std::string_view, 4> ExpertNameValues {"Name1", "Name2", "Name3",
+                                                                   "Name4"};
+
+// A value longer than this (in characters) cannot be read and counts as absent.
+inline constexpr std::size_t MaxValueLength = 259;
+
+struct SettingsEntry {
+    std::string_view name;
+    std::string_view value;
+};
+
+class SettingsKey
+{
+public:
+    enum class Disposition { CreatedNew, OpenedExisting, Failed };
+
+    virtual ~SettingsKey() = default;
+
+    // Opens the key, creating it when it is absent; only a key this call
+    // created is written, with `seed` in its order. Failed when the key could
+    // neither be created nor opened (no right to), which callers ignore.
+    virtual Disposition CreateAndSeed(std::span<const SettingsEntry> seed) = 0;
+
+    // Reads the named values within one opening of the key, never creating it.
+    // One element per name, empty where the key or value is absent, unreadable
+    // or too long.
+    virtual std::vector<std::optional<std::string>>
+    Read(std::span<const std::string_view> names) const = 0;
+};
+
+// The machine-wide key of this platform.
+std::unique_ptr<SettingsKey> MachineSettingsKey();
+
+// Start-up seeding with the program's defaults.
+SettingsKey::Disposition SeedDefaults(SettingsKey &key);
+// The heading, when the settings hold a non-empty one.
+std::optional<std::string> ReadTitle(const SettingsKey &key);
+// The expert names that could be read, Name1..Name4, without gaps.
+std::vector<std::string> ReadExpertNames(const SettingsKey &key);
+
+} // namespace zorvel

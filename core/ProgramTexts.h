@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// Texts of the program itself that more than one part shows or stores.
+namespace zorvel {
+
+inline constexpr std::string_view AppTitle = "Зорвел";
+
+// The appendix heading: the printed page's designed heading, and what the first
+// start writes into the settings.
+inline constexpr std::string_view DefaultTitle
+    = "Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ";
+
+// The expert names the first start writes, in the order Name1..Name4.
+inline constexpr std::array<std::string_view, 4> DefaultExpertNames {
+    "Воронцов А.В.",
+    "Белова Н.С.",
+    "Громов И.П.",
+    "Ларионова Е.М.",
+};
+
+} // namespace zorvel
