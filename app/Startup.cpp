@@ -1,0 +1,44 @@
+#include "app/Startup.h"
+
+#include "core/ProgramTexts.h"
+#include "report/ReportPol.h"
+#include "ui/About.h"
+#include "ui/ZorvelMain.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace zorvel {
+
+int RunZorvel(QApplication &app, const SettingsKey &settings)
+{
+    QApplication::setApplicationName(QString::fromUtf8(AppTitle.data(), qsizetype(AppTitle.size())));
+    QApplication::setDesktopFileName(QStringLiteral("zorvel"));
+
+    // The print and page set-up dialogs are Qt's own; they speak Russian like
+    // the rest of the program, whatever the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ru"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    // The first window made is the main window; closing it ends the program,
+    // previews included, since those do not keep the program running.
+    TZorvelPolForm mainWindow(settings);
+    ZorvelPolForm = &mainWindow;
+    TAboutBox aboutBox(&mainWindow);
+    AboutBox = &aboutBox;
+    TQRZorvelForm report;
+    QRZorvelForm = &report;
+
+    mainWindow.show();
+    app.exec();
+
+    QRZorvelForm = nullptr;
+    AboutBox = nullptr;
+    ZorvelPolForm = nullptr;
+    return 0;
+}
+
+} // namespace zorvel

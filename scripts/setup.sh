@@ -1,0 +1,33 @@
+#!/bin/sh
+# Installs what building, running and testing Zorvel needs on Debian 12.
+# Runs apt-get as root, or through sudo; does nothing when all is there.
+set -eu
+
+packages="
+build-essential cmake ninja-build pkg-config
+qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+fonts-liberation2 fonts-liberation
+libgtest-dev libbenchmark-dev
+poppler-utils xvfb xauth
+"
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -n "$missing" ] || exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+    as_root="sudo"
+else
+    echo "These packages are missing and installing them needs root:$missing" >&2
+    exit 1
+fi
+$as_root apt-get update
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y $missing

@@ -1,0 +1,56 @@
+// The print command: copies the heading, the window's fields, the counts and
+// every feature's mark and option text into the appendix page, then previews it.
+#include "ui/ZorvelMain.h"
+
+#include "app/SettingsKey.h"
+#include "core/FeatureCatalogue.h"
+#include "report/ReportPol.h"
+#include "ui_ZorvelMain.h"
+
+
+namespace {
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+constexpr int OptionTextTagBase = 100;
+
+} // namespace
+
+void TZorvelPolForm::N1Click()
+{
+    TQRZorvelForm *const report = QRZorvelForm;
+
+    // An empty or missing heading leaves the page with the one it has: the
+    // designed default, or the last one printed in this run.
+    if (const auto title = zorvel::ReadTitle(m_settings))
+        report->QRLabelTit->setCaption(QString::fromStdString(*title));
+
+    report->QRLabelPril->setCaption(ui->EditPril->text());
+    report->QRLabelExp->setCaption(ui->EditExpertiz->text());
+    report->QRLabelFio->setCaption(ui->ComboBox1->currentText());
+
+    report->QRLabelMen->setCaption(QString::number(m_state.CountMen));
+    report->QRLabelWom->setCaption(QString::number(m_state.CountWom));
+    report->QRLabelUnknown->setCaption(QString::number(m_state.CountUnknown));
+
+    // As the window shows them, character for character: never computed again.
+    report->QRLabelDK->setCaption(ui->LabelKoef->text());
+    report->QRLabelSex->setCaption(ui->LabelSex->text());
+
+    for (QObject *child : report->children()) {
+        // Exactly the label class: a class derived from it is not a feature label.
+        if (qstrcmp(child->metaObject()->className(), "TQRLabel") != 0)
+            continue;
+        auto *label = static_cast<TQRLabel *>(child);
+        const int tag = label->tag();
+        if (tag >= 0 && tag < zorvel::FeatureCount) {
+            label->setCaption(FromUtf8(zorvel::MarkOf(m_state.FeatureOptions[tag])));
+        } else if (const int k = tag - OptionTextTagBase; k >= 0 && k < zorvel::FeatureCount) {
+            label->setCaption(FromUtf8(zorvel::ReportTextOf(k, m_state.FeatureOptions[k])));
+        }
+        // -1 marks the static and the named labels; no other tag names a feature,
+        // so a stray one is left alone rather than read past the marks.
+    }
+
+    report->Preview();
+}
