@@ -9,6 +9,7 @@ qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
 fonts-liberation2 fonts-liberation
 libgtest-dev libbenchmark-dev
 poppler-utils xvfb xauth
+g++-mingw-w64-x86-64-posix wine64
 "
 
 missing=""

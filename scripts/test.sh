@@ -1,10 +1,24 @@
 #!/bin/sh
 # Sets up a fresh Debian 12 machine, builds everything and runs every test
-# headless; the last lines are CTest's summary.
+# headless: the Qt-free libraries cross-built for Windows under Wine, every test
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, then every test of
+# the shipped build. The last lines are CTest's summary of that build.
 set -eu
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
 
 scripts/setup.sh
+
+status=0
+scripts/wine-tests.sh || status=1
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" || status=1
+
+[ "$status" -eq 0 ] || echo "Some tests failed: see above (Wine, sanitizer or shipped build)." >&2
+exit "$status"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/SettingsKey.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <string>
+#include <windows.h>
+
+namespace zorvel {
+
+// The settings key as one registry key of `REG_SZ` values. Keys on machines in
+// use were written by the 32-bit program through the single-byte calls; the
+// registry keeps `REG_SZ` as UTF-16 whichever calls wrote it, so the wide calls
+// read them exactly whatever the machine's code page, and this class speaks
+// UTF-8 to the rest of the program.
+class RegistrySettingsKey final : public SettingsKey
+{
+public:
+    static constexpr std::wstring_view MachinePath = L"Software\\Talvex\\Morindal";
+
+    // `root` is borrowed, never closed: a predefined key or one the caller
+    // keeps open. `view` selects the registry view; the 32-bit one is where the
+    // 32-bit program keeps the key on 64-bit Windows, and a 64-bit build must
+    // find it there.
+    explicit RegistrySettingsKey(HKEY root = HKEY_LOCAL_MACHINE,
+                                 std::wstring path = std::wstring(MachinePath),
+                                 REGSAM view = KEY_WOW64_32KEY);
+
+    Disposition CreateAndSeed(std::span<const SettingsEntry> seed) override;
+    std::vector<std::optional<std::string>>
+    Read(std::span<const std::string_view> names) const override;
+
+private:
+    HKEY m_root;
+    std::wstring m_path;
+    REGSAM m_view;
+};
+
+// UTF-8 to UTF-16 and back; empty where the text is not valid in its encoding.
+std::optional<std::wstring> WideFromUtf8(std::string_view text);
+std::optional<std::string> Utf8FromWide(std::wstring_view text);
+
+} // namespace zorvel

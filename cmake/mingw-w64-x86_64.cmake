@@ -1,0 +1,28 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix).
+# Only the Qt-free libraries and their tests build this way: configure with
+# -DZORVEL_WITH_QT=OFF. The tests run under Wine when it is installed.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ZORVEL_MINGW_TRIPLE x86_64-w64-mingw32)
+# The posix flavour: std::thread and std::mutex work, which GoogleTest and
+# the standard library expect; the win32 flavour lacks them.
+set(CMAKE_C_COMPILER ${ZORVEL_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZORVEL_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZORVEL_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZORVEL_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Static runtime: the .exe files need no DLL from the mingw tree, neither under
+# Wine nor on a Windows machine they are copied to.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Debian's wine64 keeps its loader off the PATH.
+find_program(ZORVEL_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(ZORVEL_WINE64)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${ZORVEL_WINE64})
+endif()

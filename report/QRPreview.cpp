@@ -1,0 +1,372 @@
+#include "report/QRPreview.h"
+
+#include "core/ProgramTexts.h"
+#include "report/PageFile.h"
+#include "report/QuickRep.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QString AppTitle()
+{
+    return QString::fromUtf8(zorvel::AppTitle.data(), qsizetype(zorvel::AppTitle.size()));
+}
+
+// The theme's icon where the desktop has one, else the one Qt's own print
+// preview ships.
+QIcon PreviewIcon(const QString &name)
+{
+    const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s + name;
+    QIcon fallback;
+    fallback.addFile(base + u"-24.png"_s, QSize(24, 24));
+    fallback.addFile(base + u"-32.png"_s, QSize(32, 32));
+    return QIcon::fromTheme(name, fallback);
+}
+
+const auto PdfFilter = u"Документ PDF (*.pdf)"_s;
+const auto PageFilter = u"Подготовленная страница Зорвел (*.zpg)"_s;
+
+} // namespace
+
+TQRPreviewWindow::TQRPreviewWindow(TQuickRep *report, QWidget *parent)
+    : QMainWindow(parent)
+    , m_report(report)
+    , m_screenPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(u"QRPreview"_s);
+    setWindowTitle(report ? report->reportTitle() : AppTitle());
+    // A preview never keeps the program running once the main window is gone.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    // The page on screen is the one of this moment: a later filling reaches
+    // the printer from here, but never changes what the user looked at.
+    if (report)
+        m_shownPage = report->PreparePage();
+    m_screenPrinter->setOutputFormat(QPrinter::PdfFormat);
+
+    m_view = new QPrintPreviewWidget(m_screenPrinter.get(), this);
+    m_view->setObjectName(u"previewWidget"_s);
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &TQRPreviewWindow::paintPreview);
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this,
+            &TQRPreviewWindow::updateNavigation);
+    setCentralWidget(m_view);
+
+    auto *toolBar = addToolBar(u"Просмотр"_s);
+    toolBar->setObjectName(u"previewToolBar"_s);
+    toolBar->setMovable(false);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    auto add = [this, toolBar](const char *name, const QIcon &icon, const QString &text,
+                               const QString &tip, auto handler) {
+        auto *action = new QAction(icon, text, this);
+        action->setObjectName(QLatin1StringView(name));
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+        connect(action, &QAction::triggered, this, handler);
+        toolBar->addAction(action);
+        return action;
+    };
+
+    m_zoomGroup = new QActionGroup(this);
+    m_zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    m_fitPage = add("actionFitPage", PreviewIcon(u"zoom-fit-page"_s), u"По размеру страницы"_s,
+                    u"Показать страницу целиком"_s, [this] {
+                        m_view->fitInView();
+                        updateNavigation();
+                    });
+    m_zoom100 = add("actionZoom100", QIcon(), u"100 %"_s,
+                    u"Показать страницу в натуральную величину"_s, [this] {
+                        m_view->setZoomFactor(1.0);
+                        updateNavigation();
+                    });
+    m_fitWidth = add("actionFitWidth", PreviewIcon(u"zoom-fit-width"_s), u"По ширине страницы"_s,
+                     u"Растянуть страницу на всю ширину окна"_s, [this] {
+                         m_view->fitToWidth();
+                         updateNavigation();
+                     });
+    for (QAction *zoom : {m_fitPage, m_zoom100, m_fitWidth}) {
+        zoom->setCheckable(true);
+        m_zoomGroup->addAction(zoom);
+    }
+    QAction *zoomIn = add("actionZoomIn", PreviewIcon(u"zoom-in"_s), u"Крупнее"_s,
+                          u"Увеличить масштаб"_s, [this] {
+                              m_view->zoomIn();
+                              updateNavigation();
+                          });
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    QAction *zoomOut = add("actionZoomOut", PreviewIcon(u"zoom-out"_s), u"Мельче"_s,
+                           u"Уменьшить масштаб"_s, [this] {
+                               m_view->zoomOut();
+                               updateNavigation();
+                           });
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    // Text on the toolbar only where an icon says too little.
+    for (QAction *quiet : {zoomIn, zoomOut})
+        quiet->setIconText(QString());
+    toolBar->addSeparator();
+
+    m_firstPage = add("actionFirstPage", PreviewIcon(u"go-first"_s), u"Первая страница"_s,
+                      u"Перейти к первой странице"_s, [this] { m_view->setCurrentPage(1); });
+    m_firstPage->setShortcut(QKeySequence::MoveToStartOfDocument);
+    m_previousPage = add("actionPreviousPage", PreviewIcon(u"go-previous"_s),
+                         u"Предыдущая страница"_s, u"Перейти к предыдущей странице"_s,
+                         [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
+    m_previousPage->setShortcut(QKeySequence::MoveToPreviousPage);
+    m_nextPage = add("actionNextPage", PreviewIcon(u"go-next"_s), u"Следующая страница"_s,
+                     u"Перейти к следующей странице"_s,
+                     [this] { m_view->setCurrentPage(m_view->currentPage() + 1); });
+    m_nextPage->setShortcut(QKeySequence::MoveToNextPage);
+    m_lastPage = add("actionLastPage", PreviewIcon(u"go-last"_s), u"Последняя страница"_s,
+                     u"Перейти к последней странице"_s,
+                     [this] { m_view->setCurrentPage(m_view->pageCount()); });
+    m_lastPage->setShortcut(QKeySequence::MoveToEndOfDocument);
+    for (QAction *move : {m_firstPage, m_previousPage, m_nextPage, m_lastPage})
+        move->setIconText(QString());
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(u"pageLabel"_s);
+    m_pageLabel->setContentsMargins(6, 0, 6, 0);
+    toolBar->addWidget(m_pageLabel);
+    toolBar->addSeparator();
+
+    add("actionPrintSetup", PreviewIcon(u"page-setup"_s), u"Настройка печати…"_s,
+        u"Выбрать принтер, число копий, ориентацию и страницы"_s, &TQRPreviewWindow::printSetup);
+    QAction *print = add("actionPrint", PreviewIcon(u"printer"_s), u"Печать"_s,
+                         u"Напечатать страницу на выбранном принтере"_s, [this] { printPage(); });
+    print->setShortcut(QKeySequence::Print);
+    toolBar->addSeparator();
+
+    QAction *save
+        = add("actionSave", style()->standardIcon(QStyle::SP_DialogSaveButton), u"Сохранить…"_s,
+              u"Сохранить страницу в PDF или в файл подготовленной страницы"_s,
+              &TQRPreviewWindow::saveInteractive);
+    save->setShortcut(QKeySequence::Save);
+    QAction *open
+        = add("actionOpen", style()->standardIcon(QStyle::SP_DialogOpenButton), u"Открыть…"_s,
+              u"Открыть сохранённую подготовленную страницу"_s, &TQRPreviewWindow::openInteractive);
+    open->setShortcut(QKeySequence::Open);
+    QAction *close
+        = add("actionClose", style()->standardIcon(QStyle::SP_DialogCloseButton), u"Закрыть"_s,
+              u"Закрыть предварительный просмотр"_s, [this] { this->close(); });
+    close->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)});
+
+    m_view->fitInView();
+    m_fitPage->setChecked(true);
+    statusBar();
+    updateNavigation();
+}
+
+TQRPreviewWindow::~TQRPreviewWindow()
+{
+    // The view paints with the screen printer: it must go first.
+    delete m_view;
+    m_view = nullptr;
+}
+
+void TQRPreviewWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void TQRPreviewWindow::paintPreview(QPrinter *printer)
+{
+    printer->setPageLayout(zorvel::ReportPageLayout(m_shownPage.orientation));
+    printer->setFullPage(true);
+    QPainter painter(printer);
+    zorvel::RenderPage(painter, m_shownPage);
+}
+
+QPrinter *TQRPreviewWindow::targetPrinter()
+{
+    if (m_report)
+        return m_report->printer();
+    if (!m_ownPrinter)
+        m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_ownPrinter.get();
+}
+
+QString TQRPreviewWindow::printPage()
+{
+    // The report's page is painted again from the labels as they stand now;
+    // an opened page prints exactly as it was saved.
+    const zorvel::PreparedPage page
+        = (m_report && !m_showsOpenedPage) ? m_report->PreparePage() : m_shownPage;
+    const QString title = m_report ? m_report->reportTitle() : AppTitle();
+    const QString error = zorvel::PrintPreparedPage(*targetPrinter(), page, title);
+    if (error.isEmpty())
+        statusBar()->showMessage(u"Страница отправлена на печать."_s, 5000);
+    else
+        showMessage(error);
+    return error;
+}
+
+void TQRPreviewWindow::printSetup()
+{
+    QPrinter *printer = targetPrinter();
+    const QPointer<TQRPreviewWindow> self(this);
+    QPrintDialog dialog(printer, this);
+    dialog.setWindowTitle(u"Настройка печати"_s);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                      | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, 1);
+    // Accepting only keeps the choices; "Печать" in the window prints.
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(u"ОК"_s);
+    }
+    const int result = dialog.exec();
+    // The dialog's own loop ends when the application quits; by then this
+    // window or its report may be gone.
+    if (!self || result != QDialog::Accepted)
+        return;
+
+    const QPageLayout::Orientation orientation = printer->pageLayout().orientation();
+    if (m_report)
+        m_report->setOrientation(orientation);
+    // The dialog has put the printer's default paper in place of Letter.
+    printer->setPageLayout(zorvel::ReportPageLayout(orientation));
+    printer->setFullPage(true);
+}
+
+QString TQRPreviewWindow::savePage(const QString &path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return u"Не удалось создать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
+                                                         file.errorString());
+    const bool pdf = path.endsWith(u".pdf"_s, Qt::CaseInsensitive);
+    if (pdf) {
+        const QString title = m_report ? m_report->reportTitle() : AppTitle();
+        const QString error = zorvel::WritePagePdf(file, m_shownPage, title);
+        if (!error.isEmpty())
+            return error;
+    } else {
+        const QByteArray bytes = zorvel::WritePageFile(m_shownPage);
+        if (file.write(bytes) != bytes.size())
+            return u"Не удалось записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
+                                                              file.errorString());
+    }
+    if (!file.commit())
+        return u"Не удалось сохранить файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
+                                                           file.errorString());
+    return {};
+}
+
+QString TQRPreviewWindow::openPage(const QString &path)
+{
+    const QString error = [&path, this]() -> QString {
+        const QFileInfo info(path);
+        // A pipe or a device could block the window or never end.
+        if (!info.isFile())
+            return u"«%1» не является файлом."_s.arg(QDir::toNativeSeparators(path));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return u"Не удалось открыть файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
+                                                             file.errorString());
+        // One byte past the limit is enough to tell a file that is too large.
+        const QByteArray bytes = file.read(zorvel::MaxPageFileBytes + 1);
+        zorvel::PreparedPage page;
+        QString readError = zorvel::ReadPageFile(bytes, page);
+        if (readError.isEmpty()) {
+            m_shownPage = std::move(page);
+            m_showsOpenedPage = true;
+        }
+        return readError;
+    }();
+    if (!error.isEmpty()) {
+        showMessage(error);
+        return error;
+    }
+    m_view->updatePreview();
+    statusBar()->showMessage(u"Открыта страница из файла «%1»."_s.arg(QFileInfo(path).fileName()));
+    return {};
+}
+
+void TQRPreviewWindow::saveInteractive()
+{
+    const QPointer<TQRPreviewWindow> self(this);
+    QString filter = PdfFilter;
+    QString path = QFileDialog::getSaveFileName(this, u"Сохранить страницу"_s, QString(),
+                                                PdfFilter + u";;"_s + PageFilter, &filter);
+    if (!self || path.isEmpty())
+        return;
+    const QString suffix = filter == PageFilter ? u".zpg"_s : u".pdf"_s;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += suffix;
+    const QString error = savePage(path);
+    if (error.isEmpty())
+        statusBar()->showMessage(
+            u"Страница сохранена в файл «%1»."_s.arg(QFileInfo(path).fileName()), 5000);
+    else
+        showMessage(error);
+}
+
+void TQRPreviewWindow::openInteractive()
+{
+    const QPointer<TQRPreviewWindow> self(this);
+    const QString path
+        = QFileDialog::getOpenFileName(this, u"Открыть страницу"_s, QString(), PageFilter);
+    if (!self || path.isEmpty())
+        return;
+    openPage(path);
+}
+
+void TQRPreviewWindow::showMessage(const QString &text)
+{
+    // Not exec(): the message must not start a loop of its own inside the
+    // preview's, and a test can find it and read it.
+    auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(u"pageMessage"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void TQRPreviewWindow::updateNavigation()
+{
+    const int current = m_view->currentPage();
+    const int count = m_view->pageCount();
+    m_firstPage->setEnabled(current > 1);
+    m_previousPage->setEnabled(current > 1);
+    m_nextPage->setEnabled(current < count);
+    m_lastPage->setEnabled(current < count);
+    m_pageLabel->setText(u"Страница %1 из %2"_s.arg(current).arg(count));
+
+    switch (m_view->zoomMode()) {
+    case QPrintPreviewWidget::FitInView:
+        m_fitPage->setChecked(true);
+        break;
+    case QPrintPreviewWidget::FitToWidth:
+        m_fitWidth->setChecked(true);
+        break;
+    case QPrintPreviewWidget::CustomZoom:
+        if (qFuzzyCompare(m_view->zoomFactor(), 1.0))
+            m_zoom100->setChecked(true);
+        else if (QAction *checked = m_zoomGroup->checkedAction())
+            checked->setChecked(false);
+        break;
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "report/ReportPage.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QPrinter;
+class QPrintPreviewWidget;
+class TQuickRep;
+
+// The report's preview window: the prepared page on screen with zoom, page
+// navigation, print set-up, printing, saving and opening of prepared pages.
+//
+// It shows either its report's page, taken when the window opened, or a page
+// opened from a file. Printing the report's page paints it afresh from the
+// labels as they stand at that moment; printing an opened page prints exactly
+// that page. Printing never closes the window.
+//
+// Actions, found by objectName: actionFitPage, actionZoom100, actionFitWidth,
+// actionFirstPage, actionPreviousPage, actionNextPage, actionLastPage,
+// actionPrintSetup, actionPrint, actionSave, actionOpen, actionClose.
+class TQRPreviewWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TQRPreviewWindow(TQuickRep *report, QWidget *parent = nullptr);
+    ~TQRPreviewWindow() override;
+
+    QPrintPreviewWidget *previewWidget() const { return m_view; }
+    // The page on screen, which "Сохранить…" writes.
+    const zorvel::PreparedPage &shownPage() const { return m_shownPage; }
+    // True once a page has been opened from a file in place of the report's.
+    bool showsOpenedPage() const { return m_showsOpenedPage; }
+
+    // Prints through the report's printer; a failure is shown in a message
+    // box. Returns the error text, empty on success.
+    QString printPage();
+    // Writes the shown page: a PDF when `path` ends in .pdf, else a
+    // prepared-page file. Atomic: a failed save leaves an existing file as
+    // it was. Returns the error text, empty on success; shows nothing.
+    QString savePage(const QString &path) const;
+    // Reads a prepared-page file and shows it in place of the current page.
+    // A file that cannot be used changes nothing and its reason is shown in
+    // a message box (objectName "pageMessage"). Returns the error text.
+    QString openPage(const QString &path);
+
+signals:
+    // The window has been closed: whoever waits for it may go on.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void paintPreview(QPrinter *printer);
+    void printSetup();
+    void saveInteractive();
+    void openInteractive();
+    void showMessage(const QString &text);
+    void updateNavigation();
+    QPrinter *targetPrinter();
+
+    QPointer<TQuickRep> m_report;
+    // Renders the screen copy only; real printing goes through the report's
+    // printer, so the preview never disturbs the user's print choices.
+    std::unique_ptr<QPrinter> m_screenPrinter;
+    std::unique_ptr<QPrinter> m_ownPrinter;
+    QPrintPreviewWidget *m_view = nullptr;
+    zorvel::PreparedPage m_shownPage;
+    bool m_showsOpenedPage = false;
+
+    QActionGroup *m_zoomGroup = nullptr;
+    QAction *m_fitPage = nullptr;
+    QAction *m_zoom100 = nullptr;
+    QAction *m_fitWidth = nullptr;
+    QAction *m_firstPage = nullptr;
+    QAction *m_previousPage = nullptr;
+    QAction *m_nextPage = nullptr;
+    QAction *m_lastPage = nullptr;
+    QLabel *m_pageLabel = nullptr;
+};

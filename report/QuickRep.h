@@ -1,0 +1,75 @@
+#pragma once
+
+#include "report/ReportPage.h"
+
+#include <QList>
+#include <QObject>
+#include <QPageLayout>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QPrinter;
+class TQRLabel;
+class TQRPreviewWindow;
+
+// Our stand-in for the report component pack: a report object that owns text
+// labels placed at absolute positions on one Letter page, produces that page
+// for the preview or the printer, and shows it in a preview window.
+//
+// The labels are the report's only QObject children, in the order of the
+// page's description, so walking children() visits exactly the labels.
+class TQuickRep : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TQuickRep(QObject *parent = nullptr);
+    ~TQuickRep() override;
+
+    // The caption of the preview window, the print job's and the PDF's title.
+    QString reportTitle() const { return m_title; }
+    void setReportTitle(const QString &title) { m_title = title; }
+
+    // The paper is always Letter; the orientation is the one the print set-up
+    // chose last (portrait until then). Margins never move anything.
+    QPageLayout::Orientation orientation() const { return m_orientation; }
+    void setOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
+    QPageLayout pageLayout() const { return zorvel::ReportPageLayout(m_orientation); }
+
+    // The labels in description order.
+    QList<TQRLabel *> labels() const;
+
+    // The page from the labels' captions as they stand now.
+    zorvel::PreparedPage PreparePage() const;
+
+    // The run's printer: what the print set-up chooses (printer, copies,
+    // orientation, page range) stays with it until the program ends. Made on
+    // first use, at printer resolution.
+    QPrinter *printer();
+
+    // Prints `page` on `printer`: re-applies Letter, the page's orientation and
+    // full-page mode (a print dialog may have switched the paper), titles the
+    // job, paints. Returns an error text, empty on success.
+    QString PrintPage(QPrinter &printer, const zorvel::PreparedPage &page) const;
+
+    // Produces the page from the labels' captions as they stand, shows it in a
+    // preview window of its own and returns when that window has closed or the
+    // application is quitting. Not modal: the rest of the program stays usable,
+    // and a second call while a preview is open opens a second window; the
+    // calls return last in, first out.
+    void Preview();
+
+    // The preview windows now shown, oldest first.
+    QList<TQRPreviewWindow *> previewWindows() const;
+
+signals:
+    // A preview window has just been shown and Preview() is about to wait for
+    // it: the moment for a test to drive or close it.
+    void previewOpened(TQRPreviewWindow *window);
+
+private:
+    QString m_title;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    std::unique_ptr<QPrinter> m_printer;
+    QList<QPointer<TQRPreviewWindow>> m_previews;
+};

@@ -1,0 +1,204 @@
+#include "report/ReportPage.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace zorvel {
+
+namespace {
+
+constexpr double MmPerInch = 25.4;
+constexpr int PrinterDpi = 1200;
+
+// Report margins: top and bottom 5 mm, left and right 10 mm.
+const QMarginsF ReportMarginsMm(10.0, 5.0, 10.0, 5.0);
+
+QFont FontOf(const PageItem &item)
+{
+    return ReportFont(item.pointSize, item.bold, item.italic);
+}
+
+int AlignmentOf(LabelAnchor anchor)
+{
+    switch (anchor) {
+    case LabelAnchor::Right:
+        return Qt::AlignRight;
+    case LabelAnchor::Centre:
+        return Qt::AlignHCenter;
+    case LabelAnchor::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// The left edge of a one-line text of the given width.
+qreal LeftOf(const PageItem &item, qreal anchorX, qreal width)
+{
+    switch (item.anchor) {
+    case LabelAnchor::Right:
+        return anchorX - width;
+    case LabelAnchor::Centre:
+        return anchorX - width / 2;
+    case LabelAnchor::Left:
+        break;
+    }
+    return anchorX;
+}
+
+// The lines of a box stand on the page's 1/96-inch grid: a 10 pt line takes
+// 16 steps, the pitch of the feature rows, so the second line of a suture
+// caption stands level with its row's option text and mark.
+qreal LinePitchMm(qreal lineSpacingMm)
+{
+    constexpr qreal GridMm = MmPerInch / 96.0;
+    return std::ceil(lineSpacingMm / GridMm - 1e-6) * GridMm;
+}
+
+void DrawWrapped(QPainter &painter, const PageItem &item, const QFont &font, const QPointF &topLeft,
+                 qreal widthPx, qreal pxPerMmY)
+{
+    QTextLayout layout(item.text, font, painter.device());
+    QTextOption option(Qt::Alignment(AlignmentOf(item.anchor)));
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const QFontMetricsF metrics(font, painter.device());
+    const qreal pitch = LinePitchMm(metrics.lineSpacing() / pxPerMmY) * pxPerMmY;
+    layout.beginLayout();
+    for (int i = 0;; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(widthPx);
+        line.setPosition(QPointF(0, i * pitch));
+    }
+    layout.endLayout();
+    layout.draw(&painter, topLeft);
+}
+
+} // namespace
+
+QFont ReportFont(double pointSize, bool bold, bool italic)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif, QFont::PreferOutline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QPageLayout ReportPageLayout(QPageLayout::Orientation orientation)
+{
+    QPageLayout layout(QPageSize(QPageSize::Letter), orientation, ReportMarginsMm,
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
+const QPaintDevice *MeasureDevice()
+{
+    // An image stands in for the printer: font metrics only read its
+    // resolution, and it costs nothing to make.
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        const int dotsPerMetre = qRound(PrinterDpi / MmPerInch * 1000.0);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return &device;
+}
+
+void RenderPage(QPainter &painter, const PreparedPage &page)
+{
+    QPaintDevice *device = painter.device();
+    const qreal pxPerMmX = device->logicalDpiX() / MmPerInch;
+    const qreal pxPerMmY = device->logicalDpiY() / MmPerInch;
+
+    painter.save();
+    painter.setPen(Qt::black);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    for (const PageItem &item : page.items) {
+        if (item.text.isEmpty())
+            continue;
+        const QFont font(FontOf(item), device);
+        painter.setFont(font);
+        const qreal x = item.x * pxPerMmX;
+        const qreal top = item.top * pxPerMmY;
+        if (!item.box.isEmpty()) {
+            DrawWrapped(painter, item, font, QPointF(x, top), item.box.width() * pxPerMmX,
+                        pxPerMmY);
+            continue;
+        }
+        // Measured on the device itself, so that the anchored edge is exact
+        // whatever the device's resolution.
+        const QFontMetricsF metrics(font, device);
+        const qreal left = LeftOf(item, x, metrics.horizontalAdvance(item.text));
+        painter.drawText(QPointF(left, top + metrics.ascent()), item.text);
+    }
+    painter.restore();
+}
+
+QRectF ItemRectMm(const PageItem &item)
+{
+    if (!item.box.isEmpty())
+        return QRectF(QPointF(item.x, item.top), item.box);
+    const QPaintDevice *device = MeasureDevice();
+    const QFontMetricsF metrics(FontOf(item), device);
+    const qreal mmPerPx = MmPerInch / device->logicalDpiY();
+    const qreal width = item.text.isEmpty() ? 0 : metrics.horizontalAdvance(item.text) * mmPerPx;
+    return QRectF(LeftOf(item, item.x, width), item.top, width, metrics.height() * mmPerPx);
+}
+
+QString WritePagePdf(QIODevice &device, const PreparedPage &page, const QString &title)
+{
+    QPdfWriter writer(&device);
+    writer.setResolution(PrinterDpi);
+    writer.setTitle(title);
+    writer.setCreator(title);
+    writer.setPageLayout(ReportPageLayout(page.orientation));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return QStringLiteral("Не удалось начать запись документа PDF.");
+    RenderPage(painter, page);
+    if (!painter.end())
+        return QStringLiteral("Не удалось дописать документ PDF.");
+    return {};
+}
+
+QString PrintPreparedPage(QPrinter &printer, const PreparedPage &page, const QString &title)
+{
+    // The appendix is page 1 of 1: a range that leaves it out prints nothing,
+    // rather than an empty sheet.
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 1)
+        return QStringLiteral("В выбранном диапазоне страниц ничего нет: приложение "
+                              "занимает одну страницу.");
+
+    printer.setPageLayout(ReportPageLayout(page.orientation));
+    printer.setFullPage(true);
+    // Read when painting begins: the CUPS job title and the PDF title.
+    printer.setDocName(title);
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+            return QStringLiteral("Принтер не выбран. Выберите принтер в настройке печати.");
+        return QStringLiteral("Не удалось начать печать на принтере «%1».")
+            .arg(printer.printerName());
+    }
+    RenderPage(painter, page);
+    if (!painter.end())
+        return QStringLiteral("Не удалось завершить печать на принтере «%1».")
+            .arg(printer.printerName());
+    return {};
+}
+
+} // namespace zorvel

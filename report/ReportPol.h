@@ -1,0 +1,27 @@
+#pragma once
+
+#include "report/QRLabel.h"
+#include "report/QuickRep.h"
+
+// The appendix page: 147 labels, of which the filling addresses nine by name
+// and the 80 per-feature ones by tag. All are built from one description of
+// the page; the feature rows take their captions from the catalogue.
+class TQRZorvelForm : public TQuickRep
+{
+    Q_OBJECT
+public:
+    explicit TQRZorvelForm(QObject *parent = nullptr);
+
+    TQRLabel *QRLabelTit = nullptr;
+    TQRLabel *QRLabelPril = nullptr;
+    TQRLabel *QRLabelExp = nullptr;
+    TQRLabel *QRLabelMen = nullptr;
+    TQRLabel *QRLabelWom = nullptr;
+    TQRLabel *QRLabelUnknown = nullptr;
+    TQRLabel *QRLabelDK = nullptr;
+    TQRLabel *QRLabelSex = nullptr;
+    TQRLabel *QRLabelFio = nullptr;
+};
+
+// The one report of the run, created at start-up before the message loop.
+extern TQRZorvelForm *QRZorvelForm;

@@ -1,0 +1,201 @@
+// The prepared-page file: what is written reads back the same, and whatever
+// else is read gets a reason and leaves the page that was there alone.
+#include "report/PageFile.h"
+
+#include "report/ReportPol.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small valid page as JSON, for spoiling one value at a time.
+QJsonObject ValidRoot()
+{
+    const QJsonObject item {
+        {u"text"_s, u"Лобные бугры:"_s},
+        {u"anchor"_s, u"left"_s},
+        {u"x"_s, 14.82},
+        {u"top"_s, 44.45},
+        {u"size"_s, 10},
+        {u"bold"_s, false},
+        {u"italic"_s, false},
+    };
+    return {
+        {u"format"_s, u"zorvel-prepared-page"_s},
+        {u"version"_s, 1},
+        {u"paper"_s, u"Letter"_s},
+        {u"orientation"_s, u"portrait"_s},
+        {u"items"_s, QJsonArray {item}},
+    };
+}
+
+QByteArray WithItemValue(const QString &key, const QJsonValue &value)
+{
+    QJsonObject root = ValidRoot();
+    QJsonArray items = root.value(u"items"_s).toArray();
+    QJsonObject item = items.at(0).toObject();
+    if (value.isUndefined())
+        item.remove(key);
+    else
+        item.insert(key, value);
+    items.replace(0, item);
+    root.insert(u"items"_s, items);
+    return QJsonDocument(root).toJson();
+}
+
+QByteArray WithRootValue(const QString &key, const QJsonValue &value)
+{
+    QJsonObject root = ValidRoot();
+    if (value.isUndefined())
+        root.remove(key);
+    else
+        root.insert(key, value);
+    return QJsonDocument(root).toJson();
+}
+
+zorvel::PreparedPage Sentinel()
+{
+    zorvel::PreparedPage page;
+    page.items.append({u"было"_s, zorvel::LabelAnchor::Right, 1, 2, 3, true, true, {}});
+    return page;
+}
+
+} // namespace
+
+class PageFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip();
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+};
+
+void PageFileTest::roundTrip()
+{
+    TQRZorvelForm report;
+    report.QRLabelTit->setCaption(u"Кавычки \" и \\ обратная черта, <теги> & {скобки}\t"_s);
+    report.QRLabelFio->setCaption(u"Имя с\nпереводом строки и 😀"_s);
+    report.QRLabelDK->setCaption(QString());
+    report.setOrientation(QPageLayout::Landscape);
+    const zorvel::PreparedPage page = report.PreparePage();
+    QCOMPARE(page.items.size(), 147);
+
+    zorvel::PreparedPage read;
+    QCOMPARE(zorvel::ReadPageFile(zorvel::WritePageFile(page), read), QString());
+    // Exact, field for field, the wrapping boxes included.
+    QCOMPARE(read.orientation, QPageLayout::Landscape);
+    QCOMPARE(read.items.size(), page.items.size());
+    for (qsizetype i = 0; i < page.items.size(); ++i)
+        QVERIFY2(read.items[i] == page.items[i], qPrintable(page.items[i].text));
+    QCOMPARE(read.items[0].text, report.QRLabelTit->caption());
+}
+
+void PageFileTest::accepted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("items");
+
+    QTest::newRow("no items") << WithRootValue(u"items"_s, QJsonArray()) << 0;
+    QTest::newRow("unknown keys are ignored")
+        << WithItemValue(u"colour"_s, u"red"_s).replace("\"version\"", "\"note\": 1, \"version\"")
+        << 1;
+    QTest::newRow("style flags may be left out")
+        << WithItemValue(u"bold"_s, QJsonValue::Undefined) << 1;
+    QTest::newRow("item a little off the sheet") << WithItemValue(u"x"_s, -150.0) << 1;
+    QTest::newRow("centred box") << WithItemValue(u"box"_s, QJsonArray {108.21, 9.26}) << 1;
+}
+
+void PageFileTest::accepted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, items);
+    zorvel::PreparedPage page = Sentinel();
+    QCOMPARE(zorvel::ReadPageFile(bytes, page), QString());
+    QCOMPARE(page.items.size(), items);
+}
+
+void PageFileTest::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // a part of the message
+
+    const QString notAPage = u"не является подготовленной страницей"_s;
+    const QString damaged = u"повреждён или обрезан"_s;
+    const QByteArray valid = QJsonDocument(ValidRoot()).toJson();
+
+    QTest::newRow("empty file") << QByteArray() << notAPage;
+    QTest::newRow("plain text") << QByteArray("Приложение №17\n") << notAPage;
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\x01", 5) << notAPage;
+    QTest::newRow("a PDF") << QByteArray("%PDF-1.4\n%\xe2\xe3\n1 0 obj") << notAPage;
+    QTest::newRow("other JSON") << QByteArray(R"({"name": "Зорвел"})") << notAPage;
+    QTest::newRow("JSON array") << QByteArray("[1, 2, 3]") << notAPage;
+    QTest::newRow("truncated") << valid.left(valid.size() / 2) << damaged;
+    QTest::newRow("cut after the marker") << valid.left(valid.indexOf("page\"") + 5) << damaged;
+    QTest::newRow("NaN") << WithItemValue(u"x"_s, 1.5).replace("1.5", "NaN") << damaged;
+    QTest::newRow("too large") << valid + QByteArray(zorvel::MaxPageFileBytes, ' ')
+                               << u"слишком велик"_s;
+    QTest::newRow("newer version") << WithRootValue(u"version"_s, 2) << u"более новой версией"_s;
+    QTest::newRow("version as text") << WithRootValue(u"version"_s, u"1"_s) << notAPage;
+    QTest::newRow("version zero") << WithRootValue(u"version"_s, 0) << notAPage;
+    QTest::newRow("other paper") << WithRootValue(u"paper"_s, u"A4"_s) << u"бумаги"_s;
+    QTest::newRow("bad orientation")
+        << WithRootValue(u"orientation"_s, u"sideways"_s) << u"«orientation»"_s;
+    QTest::newRow("no items") << WithRootValue(u"items"_s, QJsonValue::Undefined) << notAPage;
+
+    QJsonArray many;
+    for (qsizetype i = 0; i <= zorvel::MaxPageItems; ++i)
+        many.append(ValidRoot().value(u"items"_s).toArray().at(0));
+    QTest::newRow("too many items") << WithRootValue(u"items"_s, many) << u"слишком много"_s;
+    QTest::newRow("item not an object")
+        << WithRootValue(u"items"_s, QJsonArray {5}) << u"элемент 1 не является надписью"_s;
+
+    const struct {
+        const char *name;
+        const char *key;
+        QJsonValue value;
+    } spoiled[] = {
+        {"text missing", "text", QJsonValue::Undefined},
+        {"text a number", "text", 12},
+        {"text too long", "text", QString(zorvel::MaxItemTextLength + 1, u'я')},
+        {"unknown anchor", "anchor", u"middle"_s},
+        {"x far off the sheet", "x", 1e6},
+        {"x huge", "x", 1e308},
+        {"top far above the sheet", "top", -1000.0},
+        {"top missing", "top", QJsonValue::Undefined},
+        {"size zero", "size", 0},
+        {"size absurd", "size", 1e9},
+        {"size as text", "size", u"10"_s},
+        {"bold as text", "bold", u"yes"_s},
+        {"italic as number", "italic", 1},
+        {"box of one side", "box", QJsonArray {108.21}},
+        {"box of zero width", "box", QJsonArray {0, 9.26}},
+        {"box too tall", "box", QJsonArray {108.21, 1e5}},
+        {"box as text", "box", u"108x9"_s},
+    };
+    for (const auto &[name, key, value] : spoiled)
+        QTest::newRow(name) << WithItemValue(QLatin1StringView(key), value)
+                            << u"поле «%1»"_s.arg(QLatin1StringView(key));
+}
+
+void PageFileTest::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+
+    zorvel::PreparedPage page = Sentinel();
+    const QString error = zorvel::ReadPageFile(bytes, page);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(page, Sentinel());
+}
+
+QTEST_GUILESS_MAIN(PageFileTest)
+#include "PageFileTest.moc"

@@ -1,0 +1,112 @@
+#include "PdfWords.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double MmPerPoint = 25.4 / 72.0;
+
+QString Unescape(QString text)
+{
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+}
+
+} // namespace
+
+bool ReadPdfWords(const QString &path, PdfPage &page, QString &error)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        error = QStringLiteral("pdftotext (poppler-utils) is not installed");
+        return false;
+    }
+    QProcess process;
+    process.start(tool, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        error = QStringLiteral("pdftotext failed: ")
+            + QString::fromUtf8(process.readAllStandardError());
+        return false;
+    }
+    const QString xml = QString::fromUtf8(process.readAllStandardOutput());
+
+    page = PdfPage();
+    static const QRegularExpression pageSize(
+        QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+    const auto size = pageSize.match(xml);
+    if (!size.hasMatch()) {
+        error = QStringLiteral("pdftotext printed no page");
+        return false;
+    }
+    page.sizeMm = QSizeF(size.captured(1).toDouble() * MmPerPoint,
+                         size.captured(2).toDouble() * MmPerPoint);
+    static const QRegularExpression title(QStringLiteral("<title>(.*)</title>"));
+    page.title = Unescape(title.match(xml).captured(1));
+
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        const auto match = it.next();
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        page.words.append(
+            {Unescape(match.captured(5)), QRectF(topLeft * MmPerPoint, bottomRight * MmPerPoint)});
+    }
+    std::stable_sort(page.words.begin(), page.words.end(), [](const auto &a, const auto &b) {
+        if (std::abs(a.box.top() - b.box.top()) > 0.05)
+            return a.box.top() < b.box.top();
+        return a.box.left() < b.box.left();
+    });
+    return true;
+}
+
+QList<PdfWord> WordsOnLine(const PdfPage &page, double topMm)
+{
+    QList<PdfWord> line;
+    for (const PdfWord &word : page.words) {
+        if (std::abs(word.box.top() - topMm) < 0.5)
+            line.append(word);
+    }
+    return line;
+}
+
+QRectF FindText(const PdfPage &page, const QString &text, double topMm, double nearXMm)
+{
+    const QStringList wanted = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (wanted.isEmpty())
+        return {};
+    QRectF best;
+    double bestDistance = std::numeric_limits<double>::max();
+    const auto &words = page.words;
+    for (qsizetype first = 0; first + wanted.size() <= words.size(); ++first) {
+        const double top = words[first].box.top();
+        if (std::abs(top - topMm) > 2.0)
+            continue;
+        bool spells = true;
+        QRectF box = words[first].box;
+        for (qsizetype i = 0; i < wanted.size() && spells; ++i) {
+            const PdfWord &word = words[first + i];
+            spells = word.text == wanted[i] && std::abs(word.box.top() - top) < 0.05;
+            box = box.united(word.box);
+        }
+        if (!spells)
+            continue;
+        double distance = std::abs(top - topMm);
+        if (nearXMm >= 0)
+            distance += std::abs(box.center().x() - nearXMm);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = box;
+        }
+    }
+    return best;
+}

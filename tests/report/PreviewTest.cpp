@@ -1,0 +1,484 @@
+// The preview window driven as the expert drives it: zoom, pages, printing
+// without closing, saving and opening prepared pages, two previews at once,
+// and a Preview() that always comes back.
+#include "PdfWords.h"
+#include "report/PageFile.h"
+#include "report/QRPreview.h"
+#include "report/ReportPol.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Body = std::function<void(TQRPreviewWindow *)>;
+
+// Calls report.Preview() and runs `body` inside it once the window is shown,
+// from the preview's own event loop, as the user's clicks would. Returns when
+// Preview() has returned. A body that fails before closing its window is
+// rescued by a timer, so a failing test never hangs.
+void RunInPreview(TQuickRep &report, const Body &body)
+{
+    QObject::connect(
+        &report, &TQuickRep::previewOpened, &report,
+        [body](TQRPreviewWindow *window) {
+            QTimer::singleShot(0, window, [window, body] { body(window); });
+        },
+        Qt::SingleShotConnection);
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, &report, [&report] {
+        qWarning("preview left open by the test; closing it");
+        for (TQRPreviewWindow *window : report.previewWindows())
+            window->close();
+    });
+    rescue.start(15000);
+    report.Preview();
+}
+
+QAction *Action(TQRPreviewWindow *window, const char *name)
+{
+    return window->findChild<QAction *>(QLatin1StringView(name));
+}
+
+QPrinter *PdfPrinter(TQuickRep &report, const QString &path)
+{
+    QPrinter *printer = report.printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+}
+
+// The words of two printed pages agree, text and place.
+bool SamePrint(const PdfPage &a, const PdfPage &b)
+{
+    if (a.words.size() != b.words.size())
+        return false;
+    for (qsizetype i = 0; i < a.words.size(); ++i) {
+        const QRectF &x = a.words[i].box;
+        const QRectF &y = b.words[i].box;
+        if (a.words[i].text != b.words[i].text || std::abs(x.left() - y.left()) > 0.01
+            || std::abs(x.top() - y.top()) > 0.01 || std::abs(x.right() - y.right()) > 0.01)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class PreviewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void window();
+    void actions_data();
+    void actions();
+    void zoom_data();
+    void zoom();
+    void pageNavigation();
+    void printKeepsWindowAndTakesLabelsAsTheyStand();
+    void printSetupChoicesStay();
+    void secondPreviewUnwindsLastInFirstOut();
+    void reportGoneWhilePreviewOpen();
+    void saveAndOpenReprintsTheSamePage();
+    void brokenFiles_data();
+    void brokenFiles();
+    void saveFailureIsReported();
+    // Last: it runs the application's own loop and quits it.
+    void quitEndsEveryPreview();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void PreviewTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void PreviewTest::window()
+{
+    TQRZorvelForm report;
+    QPointer<TQRPreviewWindow> seen;
+    bool ran = false;
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        seen = window;
+        QCOMPARE(window->windowTitle(), u"Зорвел"_s);
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+        QVERIFY(!window->isModal());
+        // Closing the main window ends the program even with a preview open.
+        QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
+        QCOMPARE(report.previewWindows(), QList<TQRPreviewWindow *> {window});
+        QCOMPARE(window->previewWidget()->pageCount(), 1);
+        QCOMPARE(window->shownPage(), report.PreparePage());
+        ran = true;
+        Action(window, "actionClose")->trigger();
+    });
+    QVERIFY(ran);
+    // Preview() has returned and taken its window with it.
+    QVERIFY(seen.isNull());
+    QVERIFY(report.previewWindows().isEmpty());
+}
+
+void PreviewTest::actions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QKeySequence>("shortcut");
+
+    QTest::newRow("fit page") << u"actionFitPage"_s << u"По размеру страницы"_s << QKeySequence();
+    QTest::newRow("100 %") << u"actionZoom100"_s << u"100 %"_s << QKeySequence();
+    QTest::newRow("fit width") << u"actionFitWidth"_s << u"По ширине страницы"_s << QKeySequence();
+    QTest::newRow("first page") << u"actionFirstPage"_s << u"Первая страница"_s
+                                << QKeySequence(QKeySequence::MoveToStartOfDocument);
+    QTest::newRow("previous page") << u"actionPreviousPage"_s << u"Предыдущая страница"_s
+                                   << QKeySequence(QKeySequence::MoveToPreviousPage);
+    QTest::newRow("next page") << u"actionNextPage"_s << u"Следующая страница"_s
+                               << QKeySequence(QKeySequence::MoveToNextPage);
+    QTest::newRow("last page") << u"actionLastPage"_s << u"Последняя страница"_s
+                               << QKeySequence(QKeySequence::MoveToEndOfDocument);
+    QTest::newRow("print setup") << u"actionPrintSetup"_s << u"Настройка печати…"_s
+                                 << QKeySequence();
+    QTest::newRow("print") << u"actionPrint"_s << u"Печать"_s << QKeySequence(QKeySequence::Print);
+    QTest::newRow("save") << u"actionSave"_s << u"Сохранить…"_s << QKeySequence(QKeySequence::Save);
+    QTest::newRow("open") << u"actionOpen"_s << u"Открыть…"_s << QKeySequence(QKeySequence::Open);
+    QTest::newRow("close") << u"actionClose"_s << u"Закрыть"_s << QKeySequence(QKeySequence::Close);
+}
+
+void PreviewTest::actions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QKeySequence, shortcut);
+
+    TQRZorvelForm report;
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QAction *action = window->findChild<QAction *>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), text);
+        QVERIFY(!action->toolTip().isEmpty() && action->toolTip() != text);
+        if (!shortcut.isEmpty())
+            QVERIFY(action->shortcuts().contains(shortcut));
+    });
+}
+
+void PreviewTest::zoom_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("100 %") << u"actionZoom100"_s << int(QPrintPreviewWidget::CustomZoom);
+    QTest::newRow("fit width") << u"actionFitWidth"_s << int(QPrintPreviewWidget::FitToWidth);
+    QTest::newRow("fit page") << u"actionFitPage"_s << int(QPrintPreviewWidget::FitInView);
+}
+
+void PreviewTest::zoom()
+{
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+
+    TQRZorvelForm report;
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QPrintPreviewWidget *view = window->previewWidget();
+        // Start from a zoom none of the three gives.
+        view->setZoomFactor(0.37);
+        QAction *action = window->findChild<QAction *>(name);
+        action->trigger();
+        QCOMPARE(int(view->zoomMode()), mode);
+        if (mode == QPrintPreviewWidget::CustomZoom)
+            QCOMPARE(view->zoomFactor(), 1.0);
+        QVERIFY(action->isChecked());
+    });
+}
+
+void PreviewTest::pageNavigation()
+{
+    TQRZorvelForm report;
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QPrintPreviewWidget *view = window->previewWidget();
+        QCOMPARE(view->pageCount(), 1);
+        QCOMPARE(view->currentPage(), 1);
+        QCOMPARE(window->findChild<QLabel *>(u"pageLabel"_s)->text(), u"Страница 1 из 1"_s);
+        // One page: there is nowhere to go, and trying stays on it.
+        for (const char *name :
+             {"actionFirstPage", "actionPreviousPage", "actionNextPage", "actionLastPage"}) {
+            QAction *action = Action(window, name);
+            QVERIFY2(!action->isEnabled(), name);
+            action->trigger();
+            QCOMPARE(view->currentPage(), 1);
+        }
+    });
+}
+
+void PreviewTest::printKeepsWindowAndTakesLabelsAsTheyStand()
+{
+    TQRZorvelForm report;
+    const QString path = m_dir.filePath(u"print.pdf"_s);
+    PdfPrinter(report, path);
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        // A second print command fills the labels while this preview is open.
+        report.QRLabelFio->setCaption(u"Белова Н.С."_s);
+        Action(window, "actionPrint")->trigger();
+        QVERIFY(window->isVisible());
+        QCOMPARE(report.previewWindows().size(), 1);
+        QVERIFY(!window->findChild<QMessageBox *>());
+        // The screen keeps what it showed.
+        QCOMPARE(window->shownPage().items.last().text, u"Fio"_s);
+
+        PdfPage page;
+        QString error;
+        QVERIFY2(ReadPdfWords(path, page, error), qPrintable(error));
+        QCOMPARE(page.title, u"Зорвел"_s);
+        QVERIFY(std::abs(page.sizeMm.width() - 215.9) < 0.1);
+        const QRectF name = FindText(page, u"Белова Н.С."_s, 266.70);
+        QVERIFY(!name.isNull());
+        QVERIFY(std::abs(name.left() - 146.05) < 0.1);
+        QVERIFY(FindText(page, u"Fio"_s, 266.70).isNull());
+
+        // And again: the window stays for as many prints as the user wants.
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(window->printPage(), QString());
+        QVERIFY(QFile::exists(path));
+    });
+}
+
+void PreviewTest::printSetupChoicesStay()
+{
+    TQRZorvelForm report;
+    // Where no print queue exists the dialog offers printing to a file.
+    const QString path = m_dir.filePath(u"setup.pdf"_s);
+    PdfPrinter(report, path);
+    bool accepted = false;
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        QTimer::singleShot(200, window, [&accepted] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), u"Настройка печати"_s);
+            if (auto *copies = dialog->findChild<QSpinBox *>(u"copies"_s))
+                copies->setValue(3);
+            dialog->accept();
+            accepted = true;
+        });
+        Action(window, "actionPrintSetup")->trigger();
+        window->close();
+    });
+    QVERIFY(accepted);
+    // Still the report's printer, still Letter in full-page mode, whatever
+    // paper the dialog put in place.
+    QPrinter *printer = report.printer();
+    QCOMPARE(printer->copyCount(), 3);
+    QCOMPARE(printer->pageLayout().pageSize().id(), QPageSize::Letter);
+    QVERIFY(printer->fullPage());
+    QCOMPARE(report.orientation(), QPageLayout::Portrait);
+
+    // The next preview prints with those choices.
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QCOMPARE(window->printPage(), QString());
+        QCOMPARE(report.printer()->copyCount(), 3);
+    });
+    QVERIFY(QFile::exists(path));
+}
+
+void PreviewTest::secondPreviewUnwindsLastInFirstOut()
+{
+    TQRZorvelForm report;
+    QStringList returned;
+    RunInPreview(report, [&](TQRPreviewWindow *first) {
+        // The expert presses Ctrl+P again in the main window.
+        report.QRLabelFio->setCaption(u"второй"_s);
+        RunInPreview(report, [&](TQRPreviewWindow *second) {
+            QVERIFY(second != first);
+            QCOMPARE(report.previewWindows(), (QList<TQRPreviewWindow *> {first, second}));
+            // Each shows its own filling.
+            QCOMPARE(first->shownPage().items.last().text, u"Fio"_s);
+            QCOMPARE(second->shownPage().items.last().text, u"второй"_s);
+            // Closing the older one first: it waits for the newer one.
+            first->close();
+            QTest::qWait(50);
+            QVERIFY(returned.isEmpty());
+            QCOMPARE(report.previewWindows(), QList<TQRPreviewWindow *> {second});
+            second->close();
+        });
+        returned << u"second"_s;
+    });
+    returned << u"first"_s;
+    QCOMPARE(returned, (QStringList {u"second"_s, u"first"_s}));
+    QVERIFY(report.previewWindows().isEmpty());
+}
+
+void PreviewTest::reportGoneWhilePreviewOpen()
+{
+    auto *report = new TQRZorvelForm;
+    QPointer<TQRPreviewWindow> seen;
+    RunInPreview(*report, [&](TQRPreviewWindow *window) {
+        seen = window;
+        delete report;
+    });
+    // Preview() came back without touching the report or its window.
+    QVERIFY(seen.isNull());
+}
+
+void PreviewTest::saveAndOpenReprintsTheSamePage()
+{
+    const QString pagePath = m_dir.filePath(u"kept.zpg"_s);
+    const QString pdfPath = m_dir.filePath(u"kept.pdf"_s);
+    const QString reprintPath = m_dir.filePath(u"reprint.pdf"_s);
+    zorvel::PreparedPage saved;
+    {
+        TQRZorvelForm report;
+        report.QRLabelFio->setCaption(u"Громов И.П."_s);
+        report.QRLabelPril->setCaption(u"42"_s);
+        RunInPreview(report, [&](TQRPreviewWindow *window) {
+            auto close = qScopeGuard([window] { window->close(); });
+            QCOMPARE(window->savePage(pagePath), QString());
+            QCOMPARE(window->savePage(pdfPath), QString());
+            saved = window->shownPage();
+        });
+    }
+
+    // A later run: a fresh report with other captions opens the saved page.
+    TQRZorvelForm report;
+    report.QRLabelFio->setCaption(u"Ларионова Е.М."_s);
+    PdfPrinter(report, reprintPath);
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QCOMPARE(window->openPage(pagePath), QString());
+        QVERIFY(window->showsOpenedPage());
+        QCOMPARE(window->shownPage(), saved);
+        QCOMPARE(window->previewWidget()->pageCount(), 1);
+        QCOMPARE(window->printPage(), QString());
+    });
+
+    PdfPage kept;
+    PdfPage reprinted;
+    QString error;
+    QVERIFY2(ReadPdfWords(pdfPath, kept, error), qPrintable(error));
+    QVERIFY2(ReadPdfWords(reprintPath, reprinted, error), qPrintable(error));
+    QVERIFY(!FindText(reprinted, u"Громов И.П."_s, 266.70).isNull());
+    QVERIFY(FindText(reprinted, u"Ларионова Е.М."_s, 266.70).isNull());
+    QVERIFY(SamePrint(kept, reprinted));
+}
+
+void PreviewTest::brokenFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty with `path` set: no file written
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    TQRZorvelForm report;
+    const QByteArray valid = zorvel::WritePageFile(report.PreparePage());
+    QJsonObject newer = QJsonDocument::fromJson(valid).object();
+    newer.insert(u"version"_s, 7);
+    QByteArray offSheet = valid;
+    offSheet.replace("\"top\": 6.35", "\"top\": 90000");
+
+    QTest::newRow("not a page") << QByteArray("Приложение №17") << QString()
+                                << u"не является подготовленной страницей"_s;
+    QTest::newRow("truncated") << valid.left(valid.size() - 40) << QString()
+                               << u"повреждён или обрезан"_s;
+    QTest::newRow("too large") << valid + QByteArray(2 * zorvel::MaxPageFileBytes, '\n')
+                               << QString() << u"слишком велик"_s;
+    QTest::newRow("newer version")
+        << QJsonDocument(newer).toJson() << QString() << u"более новой версией"_s;
+    QTest::newRow("off the sheet") << offSheet << QString() << u"поле «top»"_s;
+    QTest::newRow("a folder") << QByteArray() << m_dir.path() << u"не является файлом"_s;
+    QTest::newRow("missing") << QByteArray() << m_dir.filePath(u"нет.zpg"_s)
+                             << u"не является файлом"_s;
+}
+
+void PreviewTest::brokenFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    if (path.isEmpty()) {
+        path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".zpg"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    // A page opened earlier, which the broken file must not disturb.
+    const QString goodPath = m_dir.filePath(u"good.zpg"_s);
+    TQRZorvelForm other;
+    other.QRLabelFio->setCaption(u"Громов И.П."_s);
+    QFile good(goodPath);
+    QVERIFY(good.open(QIODevice::WriteOnly));
+    good.write(zorvel::WritePageFile(other.PreparePage()));
+    good.close();
+
+    TQRZorvelForm report;
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QCOMPARE(window->openPage(goodPath), QString());
+        const zorvel::PreparedPage before = window->shownPage();
+
+        const QString error = window->openPage(path);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(window->shownPage(), before);
+        QVERIFY(window->showsOpenedPage());
+        QCOMPARE(window->previewWidget()->pageCount(), 1);
+        // The user is told, in the window, without a loop of its own.
+        auto *message = window->findChild<QMessageBox *>(u"pageMessage"_s);
+        QVERIFY(message);
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), error);
+        QCOMPARE(message->windowTitle(), u"Зорвел"_s);
+        message->close();
+    });
+}
+
+void PreviewTest::saveFailureIsReported()
+{
+    TQRZorvelForm report;
+    const QString path = m_dir.filePath(u"нет/такой/папки.pdf"_s);
+    RunInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        for (const QString &suffix : {u".pdf"_s, u".zpg"_s}) {
+            const QString error = window->savePage(path + suffix);
+            QVERIFY2(error.startsWith(u"Не удалось"_s), qPrintable(error));
+            QVERIFY(!QFile::exists(path + suffix));
+        }
+    });
+}
+
+void PreviewTest::quitEndsEveryPreview()
+{
+    TQRZorvelForm report;
+    QStringList returned;
+    QTimer::singleShot(0, &report, [&] {
+        RunInPreview(report, [&](TQRPreviewWindow *) {
+            RunInPreview(report, [&](TQRPreviewWindow *) { QCoreApplication::quit(); });
+            returned << u"second"_s;
+        });
+        returned << u"first"_s;
+    });
+    QCoreApplication::exec();
+    QCOMPARE(returned, (QStringList {u"second"_s, u"first"_s}));
+    QVERIFY(report.previewWindows().isEmpty());
+}
+
+QTEST_MAIN(PreviewTest)
+#include "PreviewTest.moc"

@@ -1,0 +1,89 @@
+#include "ui/About.h"
+
+#include "core/ProgramTexts.h"
+#include "ui/Pictures.h"
+#include "ui_About.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+TAboutBox *AboutBox = nullptr;
+
+namespace {
+
+// The classic Windows dialog face, or where that is missing its metric
+// stand-in: fontconfig's own default would be too wide for the panel.
+QFont DialogFont(int pixels)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(pixels);
+    return font;
+}
+
+constexpr int ButtonFontPixels = 11;
+constexpr int LabelFontPixels = 13;
+// The caption stands near the middle of the narrow caption bar.
+constexpr int CaptionIndent = 22;
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TAboutBox>())
+{
+    ui->setupUi(this);
+    // Only the close box: no help, minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString(CaptionIndent, u' ') + QStringLiteral("О программе"));
+    setFixedSize(332, 166);
+
+    setFont(DialogFont(ButtonFontPixels));
+    QPalette black = palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    black.setColor(QPalette::ButtonText, Qt::black);
+    setPalette(black);
+
+    const std::string_view title = zorvel::AppTitle;
+    ui->ProductName->setText(QStringLiteral("Программа \"%1\"")
+                                 .arg(QString::fromUtf8(title.data(), qsizetype(title.size()))));
+    for (QLabel *label : {ui->ProductName, ui->Label2, ui->Label3}) {
+        label->setFont(DialogFont(LabelFontPixels));
+        label->adjustSize();
+    }
+    ui->ProgramIcon->setPixmap(zorvel::ProgramIconPixmap(32));
+
+    ui->OKButton->setDefault(true);
+    ui->OKButton->setFocus();
+    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::setVisible(bool visible)
+{
+    const bool firstShowing = visible && !isVisible() && !m_lastPlace;
+    if (visible && !isVisible()) {
+        if (m_lastPlace)
+            move(*m_lastPlace);
+        else
+            CentreOnScreen();
+        ui->OKButton->setFocus();
+    } else if (!visible && isVisible()) {
+        m_lastPlace = pos();
+    }
+    QDialog::setVisible(visible);
+    // Once shown, the frame may be known: centre the whole box, frame included.
+    if (firstShowing)
+        CentreOnScreen();
+}
+
+// The centre of the screen, whichever window the box belongs to.
+void TAboutBox::CentreOnScreen()
+{
+    const QScreen *area = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect frame = frameGeometry();
+    move(area->geometry().center() - (frame.center() - frame.topLeft()));
+}

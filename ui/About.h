@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TAboutBox;
+}
+
+// The About box: names the program and what it is for. Shown modally from the
+// Help menu; centred on the screen the first time, then reopened where the
+// user last left it.
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget *parent = nullptr);
+    ~TAboutBox() override;
+
+    void setVisible(bool visible) override;
+
+private:
+    void CentreOnScreen();
+
+    std::unique_ptr<Ui::TAboutBox> ui;
+    std::optional<QPoint> m_lastPlace;
+};
+
+// The one About box of the run, set by the entry.
+extern TAboutBox *AboutBox;

@@ -1,0 +1,72 @@
+#include "ui/FeatureCaption.h"
+
+#include "ui/RowGeometry.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+FeatureCaption::FeatureCaption(const QString &text, const QString &whiteText, QWidget *parent)
+    : QLabel(parent)
+    , m_whiteText(whiteText)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The white copy spills one pixel past the wrap width and the last line.
+    setContentsMargins(0, 0, 1, 1);
+}
+
+void FeatureCaption::Place(QPoint topLeft, int width, int lines, int allowance)
+{
+    // The extra pixel each way holds the white copy.
+    const int height = lines * zorvel::CaptionLineHeight + 1;
+    setGeometry(topLeft.x(), topLeft.y(), width + 1, height);
+    while (lineCount() > lines && wrapWidth() < width + allowance)
+        resize(this->width() + 1, height);
+}
+
+int FeatureCaption::wrapWidth() const
+{
+    return contentsRect().width();
+}
+
+int FeatureCaption::lineCount() const
+{
+    QTextLayout layout(text(), font());
+    return LayOut(layout);
+}
+
+// Lines at a fixed pitch rather than the font's own spacing, which is a little
+// tighter than the rows were laid out for.
+int FeatureCaption::LayOut(QTextLayout &layout) const
+{
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrapWidth());
+        line.setPosition(QPointF(0, lines * zorvel::CaptionLineHeight));
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void FeatureCaption::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPoint origin = contentsRect().topLeft();
+
+    QTextLayout white(m_whiteText, font(), this);
+    LayOut(white);
+    painter.setPen(Qt::white);
+    white.draw(&painter, origin + QPoint(1, 1));
+
+    QTextLayout dark(text(), font(), this);
+    LayOut(dark);
+    painter.setPen(palette().color(QPalette::WindowText));
+    dark.draw(&painter, origin);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLabel>
+
+class QTextLayout;
+
+// The caption of a feature row: the text in the window-text colour over a white
+// copy of it one pixel right and one pixel lower, which reads as a faint relief
+// on the textured panel. Both copies wrap at the label's width into lines of
+// CaptionLineHeight pixels. One widget draws both, so a screen reader reads
+// each caption once.
+class FeatureCaption : public QLabel
+{
+    Q_OBJECT
+public:
+    // whiteText is the text of the white copy; it differs from text on one row.
+    FeatureCaption(const QString &text, const QString &whiteText, QWidget *parent);
+
+    QString whiteText() const { return m_whiteText; }
+
+    // Places the caption with its designed wrap width, widened a pixel at a
+    // time, by at most `allowance`, while the text takes more than `lines`.
+    void Place(QPoint topLeft, int width, int lines, int allowance);
+    // The width the text wraps at: the label's, less the white copy's spill.
+    int wrapWidth() const;
+    // The lines the dark copy takes at that width.
+    int lineCount() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int LayOut(QTextLayout &layout) const;
+
+    QString m_whiteText;
+};

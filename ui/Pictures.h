@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// The pictures compiled into the program. Each call decodes its picture; a
+// window loads each one once and hands the same (implicitly shared) pixmap to
+// every place that shows it.
+namespace zorvel {
+
+enum class Picture {
+    Header, // 600 x 65, behind the navigation buttons
+    Panel, // 598 x 391, behind the feature rows of every panel
+    Strip, // 600 x 45, behind the result strip
+    PrintGlyph, // 24 x 23, the print button
+};
+
+QPixmap LoadPicture(Picture picture);
+
+// The program icon, 32 x 32 and 16 x 16.
+QIcon ProgramIcon();
+QPixmap ProgramIconPixmap(int size);
+
+} // namespace zorvel

@@ -1,0 +1,352 @@
+#include "ui/ZorvelMain.h"
+
+#include "app/SettingsKey.h"
+#include "core/FeatureCatalogue.h"
+#include "core/ProgramTexts.h"
+#include "ui/About.h"
+#include "ui/FeatureCaption.h"
+#include "ui/Pictures.h"
+#include "ui/RowGeometry.h"
+#include "ui_ZorvelMain.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+
+TZorvelPolForm *ZorvelPolForm = nullptr;
+
+namespace {
+
+using namespace zorvel;
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Window layout: the header strip, one panel under it, the result strip under
+// that. The header and the panels follow the window's width; the strip picture
+// takes whatever height is left; everything else keeps its place.
+constexpr int ClientWidth = 600;
+constexpr int ClientHeight = 501;
+constexpr int HeaderHeight = 65;
+constexpr int PanelTop = HeaderHeight;
+constexpr int PanelHeight = 393;
+constexpr int StripTop = PanelTop + PanelHeight;
+constexpr QPoint OpeningPlace(64, 8);
+
+constexpr int SectionCaptionPixels = 16;
+constexpr int BoneCaptionPixels = 13;
+constexpr int StripCaptionPixels = 16;
+constexpr int VerdictPixels = 21;
+constexpr int InputPixels = 13;
+
+const QColor Maroon(128, 0, 0);
+
+// Liberation Serif, the stand-in for Times New Roman, sets some Cyrillic words
+// up to three pixels wider at 16 px. A caption that would take more lines than
+// it was laid out for may wrap this much wider.
+constexpr int CaptionWrapAllowance = 4;
+
+// The picture of each panel, by panel number. The frontal bone's is the one
+// loaded; FormCreate gives the others the same.
+constexpr std::array<const char *, PanelCount> PanelImageNames {
+    "Image10", "Image2", "Image4", "Image5", "Image6", "Image7", "Image8", "Image9"};
+
+// Every caption of the window is bold Times New Roman; sizes are character
+// heights in pixels.
+QFont TimesBold(int pixels)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+QString NavigationCaption(int tag)
+{
+    if (tag == static_cast<int>(Panel::Brain))
+        return FromUtf8(PanelInfoOf(Panel::Lob).sectionCaption);
+    return FromUtf8(PanelInfoOf(static_cast<Panel>(tag)).navigationCaption);
+}
+
+} // namespace
+
+TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TZorvelPolForm>())
+    , m_settings(settings)
+{
+    ui->setupUi(this);
+    // Resizable, with minimise and close but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowTitle(FromUtf8(AppTitle));
+    setWindowIcon(ProgramIcon());
+
+    SetUpHeader();
+    SetUpPanels();
+    SetUpResultStrip();
+    SetUpMenu();
+
+    ui->ClientArea->installEventFilter(this);
+    resize(ClientWidth, ui->ZorvelMenu->sizeHint().height() + ClientHeight);
+    move(OpeningPlace);
+
+    FormCreate();
+}
+
+TZorvelPolForm::~TZorvelPolForm() = default;
+
+const AssessmentState &TZorvelPolForm::assessment() const
+{
+    return m_state;
+}
+
+void TZorvelPolForm::SetUpHeader()
+{
+    ui->Image1->setPixmap(LoadPicture(Picture::Header));
+
+    m_sectionGroup = new QButtonGroup(this);
+    m_boneGroup = new QButtonGroup(this);
+    m_boneButtons
+        = {ui->ButtonKost, ui->SpeedButton6, ui->SpeedButton7, ui->SpeedButton8, ui->SpeedButton9};
+    const auto addTo = [](QButtonGroup *group, QToolButton *button, int pixels) {
+        const int tag = button->property("tag").toInt();
+        button->setText(NavigationCaption(tag));
+        button->setFont(TimesBold(pixels));
+        SetColour(button, QPalette::ButtonText, Maroon);
+        group->addButton(button, tag);
+    };
+    for (QToolButton *button :
+         {ui->ButtonOtdel, ui->SpeedButton2, ui->SpeedButton3, ui->SpeedButton4})
+        addTo(m_sectionGroup, button, SectionCaptionPixels);
+    for (QAbstractButton *button : m_boneButtons)
+        addTo(m_boneGroup, static_cast<QToolButton *>(button), BoneCaptionPixels);
+
+    connect(m_sectionGroup, &QButtonGroup::idClicked, this, &TZorvelPolForm::ButtonOtdelClick);
+    connect(m_boneGroup, &QButtonGroup::idClicked, this, &TZorvelPolForm::ButtonOtdelClick);
+}
+
+void TZorvelPolForm::SetUpPanels()
+{
+    for (const PanelInfo &info : PanelCatalogue()) {
+        const int number = static_cast<int>(info.panel);
+        auto *panel = new QFrame(ui->ClientArea);
+        panel->setObjectName(FromUtf8(info.objectName));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setLineWidth(1);
+        panel->setGeometry(0, PanelTop, ClientWidth, PanelHeight);
+        auto *image = new QLabel(panel);
+        image->setObjectName(QLatin1String(PanelImageNames[number - 1]));
+        image->setScaledContents(true);
+        image->setGeometry(panel->contentsRect());
+        panel->setVisible(number == m_currentPanel);
+        m_panels[number - 1] = panel;
+        m_panelImages[number - 1] = image;
+    }
+    m_panelImages[0]->setPixmap(LoadPicture(Picture::Panel));
+
+    const QFont captionFont = TimesBold(OptionCaptionPixels);
+    const QString notCounted = FromUtf8(NotCountedCaption);
+    for (const RowGeometry &row : RowGeometries()) {
+        const Feature &feature = FeatureCatalogue()[row.feature];
+        QFrame *panel = PanelOf(static_cast<int>(feature.panel));
+        const QString caption = FromUtf8(feature.screenCaption);
+
+        auto *label = new FeatureCaption(caption, FromUtf8(feature.screenCaptionWhite), panel);
+        label->setObjectName(QStringLiteral("FeatureCaption%1").arg(row.feature));
+        label->setFont(captionFont);
+        label->Place(QPoint(7, row.captionTop), row.captionWidth, row.captionLines,
+                     CaptionWrapAllowance);
+
+        struct Option {
+            OptionValue value;
+            ButtonCell cell;
+            int top;
+            QString text;
+        };
+        const ButtonCell notCountedCell {row.notCountedX, NotCountedWidth};
+        const std::array<Option, OptionCount> options {{
+            {OptionMale, row.male, row.TopOf(row.male), FromUtf8(feature.maleButton)},
+            {OptionFemale, row.female, row.TopOf(row.female), FromUtf8(feature.femaleButton)},
+            {OptionNotCounted, notCountedCell, row.NotCountedTop(), notCounted},
+        }};
+        // Says which feature an option belongs to: the buttons of many rows
+        // read "Имеется".
+        const QString description = caption.simplified();
+
+        auto *group = new QButtonGroup(this);
+        for (const Option &option : options) {
+            const int tag = TagOf(row.feature, option.value);
+            auto *button = new QToolButton(panel);
+            button->setObjectName(QStringLiteral("OptionButton%1").arg(tag));
+            button->setProperty("tag", tag);
+            button->setText(option.text);
+            button->setFont(option.cell.captionPixels == OptionCaptionPixels
+                                ? captionFont
+                                : TimesBold(option.cell.captionPixels));
+            button->setCheckable(true);
+            button->setAutoRaise(true);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setGeometry(option.cell.x, option.top, option.cell.width, option.cell.height);
+            button->setAccessibleDescription(description);
+            button->setChecked(option.value == OptionNotCounted);
+            group->addButton(button, tag);
+        }
+        connect(group, &QButtonGroup::idClicked, this, &TZorvelPolForm::ButtonSelectClick);
+    }
+}
+
+void TZorvelPolForm::SetUpResultStrip()
+{
+    ui->Image3->setPixmap(LoadPicture(Picture::Strip));
+
+    const std::array<std::pair<QLabel *, int>, 7> labels {{
+        {ui->Label1, StripCaptionPixels},
+        {ui->LabelSex, VerdictPixels},
+        {ui->Label13, StripCaptionPixels},
+        {ui->LabelKoef, StripCaptionPixels},
+        {ui->Label2, StripCaptionPixels},
+        {ui->Label3, StripCaptionPixels},
+        {ui->Label4, StripCaptionPixels},
+    }};
+    for (const auto &[label, pixels] : labels) {
+        label->setFont(TimesBold(pixels));
+        SetColour(label, QPalette::WindowText, Maroon);
+        // The verdict and ДК keep their boxes; the captions fit their text.
+        if (label != ui->LabelSex && label != ui->LabelKoef)
+            label->adjustSize();
+    }
+
+    // The classic Windows system face where it exists, else a narrow sans
+    // serif in its place, so that a name fits the expert field.
+    QFont inputFont = font();
+    inputFont.setFamilies({QStringLiteral("System"), QStringLiteral("Liberation Sans")});
+    inputFont.setPixelSize(InputPixels);
+    for (QWidget *input :
+         std::initializer_list<QWidget *> {ui->ComboBox1, ui->EditPril, ui->EditExpertiz}) {
+        input->setFont(inputFont);
+        SetColour(input, QPalette::Base, input->palette().color(QPalette::Button));
+    }
+
+    // A name longer than the field shows from its beginning, not its end.
+    connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this,
+            [this] { ui->ComboBox1->lineEdit()->setCursorPosition(0); });
+
+    ui->ButtonPrint->setIcon(QIcon(LoadPicture(Picture::PrintGlyph)));
+    connect(ui->ButtonPrint, &QToolButton::clicked, this, &TZorvelPolForm::N1Click);
+}
+
+void TZorvelPolForm::SetUpMenu()
+{
+    ui->N1->setShortcut(QKeySequence::Print);
+    QAction *separator = ui->FileMenu->insertSeparator(ui->ExitItem);
+    separator->setObjectName(QStringLiteral("N2"));
+
+    connect(ui->N1, &QAction::triggered, this, &TZorvelPolForm::N1Click);
+    connect(ui->ExitItem, &QAction::triggered, this, &TZorvelPolForm::ExitItemClick);
+    connect(ui->About1, &QAction::triggered, this, &TZorvelPolForm::About1Click);
+}
+
+QFrame *TZorvelPolForm::PanelOf(int panelNumber) const
+{
+    return m_panels[panelNumber - 1];
+}
+
+bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->ClientArea && event->type() == QEvent::Resize)
+        FollowWidth();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TZorvelPolForm::FollowWidth()
+{
+    const int width = ui->ClientArea->width();
+    ui->Image1->setGeometry(0, 0, width, HeaderHeight);
+    for (int i = 0; i < PanelCount; ++i) {
+        m_panels[i]->setGeometry(0, PanelTop, width, PanelHeight);
+        m_panelImages[i]->setGeometry(m_panels[i]->contentsRect());
+    }
+    ui->Image3->setGeometry(0, StripTop, width, std::max(0, ui->ClientArea->height() - StripTop));
+}
+
+void TZorvelPolForm::FormCreate()
+{
+    ui->ComboBox1->clear();
+    for (const std::string &name : ReadExpertNames(m_settings))
+        ui->ComboBox1->addItem(QString::fromStdString(name));
+
+    // One decoded picture, shared by all eight panels.
+    const QPixmap picture = m_panelImages[0]->pixmap();
+    for (int i = 1; i < PanelCount; ++i)
+        m_panelImages[i]->setPixmap(picture);
+
+    if (ui->ComboBox1->count() > 0)
+        ui->ComboBox1->setCurrentIndex(0);
+    else
+        ui->ComboBox1->clearEditText();
+}
+
+void TZorvelPolForm::ButtonOtdelClick(int tag)
+{
+    const int requested = tag;
+    if (requested < static_cast<int>(Panel::Brain) || requested > PanelCount)
+        return;
+    const int target = requested == static_cast<int>(Panel::Brain) ? m_lastBrainBone : requested;
+    if (target == m_currentPanel)
+        return;
+
+    // The bone buttons belong to the brain section and show only with it.
+    if (requested > LastBonePanel && m_currentPanel <= LastBonePanel) {
+        for (QAbstractButton *button : m_boneButtons)
+            button->hide();
+    }
+    if (requested <= LastBonePanel) {
+        if (requested >= static_cast<int>(Panel::Lob))
+            m_lastBrainBone = requested;
+        if (m_currentPanel > LastBonePanel) {
+            for (QAbstractButton *button : m_boneButtons)
+                button->show();
+        }
+    }
+    PanelOf(target)->show();
+    PanelOf(m_currentPanel)->hide();
+    m_currentPanel = target;
+}
+
+void TZorvelPolForm::ButtonSelectClick(int tag)
+{
+    if (tag < 0 || tag >= OptionTagCount)
+        return;
+    m_state.SelectOption(tag);
+    const double koef = m_state.ComputeKoef();
+    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    ui->LabelKoef->setText(QString::fromStdString(AssessmentState::KoefText(koef, separator)));
+    ui->LabelSex->setText(FromUtf8(AssessmentState::VerdictLetter(koef)));
+}
+
+void TZorvelPolForm::ExitItemClick()
+{
+    close();
+}
+
+void TZorvelPolForm::About1Click()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}

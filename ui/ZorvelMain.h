@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/AssessmentState.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <array>
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+
+namespace Ui {
+class TZorvelPolForm;
+}
+namespace zorvel {
+class SettingsKey;
+}
+
+// The working window: section and bone navigation, the eight feature panels,
+// the result strip and the menu. One instance for the whole run.
+class TZorvelPolForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TZorvelPolForm(const zorvel::SettingsKey &settings, QWidget *parent = nullptr);
+    ~TZorvelPolForm() override;
+
+    const zorvel::AssessmentState &assessment() const;
+
+    // Fills the expert list from the settings and gives every panel its picture.
+    void FormCreate();
+    // The nine navigation buttons; tag is the panel number asked for (0 = the
+    // brain section, which stands for its last bone).
+    void ButtonOtdelClick(int tag);
+    // The 120 option buttons; tag = 3 * feature + option.
+    void ButtonSelectClick(int tag);
+    // The print command (menu, Ctrl+P and the print button).
+    void N1Click();
+    void ExitItemClick();
+    void About1Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetUpHeader();
+    void SetUpPanels();
+    void SetUpResultStrip();
+    void SetUpMenu();
+    void FollowWidth();
+    QFrame *PanelOf(int panelNumber) const;
+
+    std::unique_ptr<Ui::TZorvelPolForm> ui;
+    const zorvel::SettingsKey &m_settings;
+    zorvel::AssessmentState m_state;
+
+    QPixmap m_panelPicture;
+    std::array<QFrame *, zorvel::PanelCount> m_panels {};
+    std::array<QLabel *, zorvel::PanelCount> m_panelImages {};
+    std::array<QAbstractButton *, zorvel::LastBonePanel> m_boneButtons {};
+    QButtonGroup *m_sectionGroup = nullptr;
+    QButtonGroup *m_boneGroup = nullptr;
+
+    // Navigation state: the panel on show (1..8) and the bone last chosen in
+    // the brain section (1..5).
+    int m_currentPanel = static_cast<int>(zorvel::Panel::Lob);
+    int m_lastBrainBone = static_cast<int>(zorvel::Panel::Lob);
+};
+
+// The one main window of the run, set by the entry.
+extern TZorvelPolForm *ZorvelPolForm;
