@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -122,9 +123,6 @@ TQRPreviewWindow::TQRPreviewWindow(TQuickRep *report, QWidget *parent)
                                updateNavigation();
                            });
     zoomOut->setShortcut(QKeySequence::ZoomOut);
-    // Text on the toolbar only where an icon says too little.
-    for (QAction *quiet : {zoomIn, zoomOut})
-        quiet->setIconText(QString());
     toolBar->addSeparator();
 
     m_firstPage = add("actionFirstPage", PreviewIcon(u"go-first"_s), u"Первая страница"_s,
@@ -142,12 +140,11 @@ TQRPreviewWindow::TQRPreviewWindow(TQuickRep *report, QWidget *parent)
                      u"Перейти к последней странице"_s,
                      [this] { m_view->setCurrentPage(m_view->pageCount()); });
     m_lastPage->setShortcut(QKeySequence::MoveToEndOfDocument);
-    for (QAction *move : {m_firstPage, m_previousPage, m_nextPage, m_lastPage})
-        move->setIconText(QString());
-    m_pageLabel = new QLabel(this);
-    m_pageLabel->setObjectName(u"pageLabel"_s);
-    m_pageLabel->setContentsMargins(6, 0, 6, 0);
-    toolBar->addWidget(m_pageLabel);
+    // Words on the toolbar only where an icon says too little.
+    for (QAction *plain : {zoomIn, zoomOut, m_firstPage, m_previousPage, m_nextPage, m_lastPage}) {
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(plain)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     toolBar->addSeparator();
 
     add("actionPrintSetup", PreviewIcon(u"page-setup"_s), u"Настройка печати…"_s,
@@ -171,9 +168,12 @@ TQRPreviewWindow::TQRPreviewWindow(TQuickRep *report, QWidget *parent)
               u"Закрыть предварительный просмотр"_s, [this] { this->close(); });
     close->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)});
 
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(u"pageLabel"_s);
+    statusBar()->addPermanentWidget(m_pageLabel);
+
     m_view->fitInView();
     m_fitPage->setChecked(true);
-    statusBar();
     updateNavigation();
 }
 
@@ -226,20 +226,22 @@ QString TQRPreviewWindow::printPage()
 void TQRPreviewWindow::printSetup()
 {
     QPrinter *printer = targetPrinter();
+    // On the heap and behind a guard: should this window go while the
+    // dialog's loop runs, it takes the dialog with it.
     const QPointer<TQRPreviewWindow> self(this);
-    QPrintDialog dialog(printer, this);
-    dialog.setWindowTitle(u"Настройка печати"_s);
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
-                      | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.setMinMax(1, 1);
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(printer, this);
+    dialog->setWindowTitle(u"Настройка печати"_s);
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                       | QAbstractPrintDialog::PrintShowPageSize);
+    dialog->setMinMax(1, 1);
     // Accepting only keeps the choices; "Печать" in the window prints.
-    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+    if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(u"ОК"_s);
     }
-    const int result = dialog.exec();
-    // The dialog's own loop ends when the application quits; by then this
-    // window or its report may be gone.
+    const int result = dialog->exec();
+    delete dialog.data();
+    // The dialog's loop also ends when the application quits.
     if (!self || result != QDialog::Accepted)
         return;
 
@@ -249,6 +251,11 @@ void TQRPreviewWindow::printSetup()
     // The dialog has put the printer's default paper in place of Letter.
     printer->setPageLayout(zorvel::ReportPageLayout(orientation));
     printer->setFullPage(true);
+    // The screen shows the sheet as it will print; its texts stay as they were.
+    if (!m_showsOpenedPage && m_shownPage.orientation != orientation) {
+        m_shownPage.orientation = orientation;
+        m_view->updatePreview();
+    }
 }
 
 QString TQRPreviewWindow::savePage(const QString &path) const
@@ -305,17 +312,34 @@ QString TQRPreviewWindow::openPage(const QString &path)
     return {};
 }
 
-void TQRPreviewWindow::saveInteractive()
+QString TQRPreviewWindow::askFileName(bool save)
 {
     const QPointer<TQRPreviewWindow> self(this);
-    QString filter = PdfFilter;
-    QString path = QFileDialog::getSaveFileName(this, u"Сохранить страницу"_s, QString(),
-                                                PdfFilter + u";;"_s + PageFilter, &filter);
-    if (!self || path.isEmpty())
+    const QPointer<QFileDialog> dialog
+        = new QFileDialog(this, save ? u"Сохранить страницу"_s : u"Открыть страницу"_s, QString(),
+                          save ? PdfFilter + u";;"_s + PageFilter : PageFilter);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!self || !dialog || !accepted || dialog->selectedFiles().isEmpty()) {
+        delete dialog.data();
+        return {};
+    }
+    QString path = dialog->selectedFiles().constFirst();
+    const bool pageChosen = dialog->selectedNameFilter() == PageFilter;
+    delete dialog.data();
+    // A name without one of our endings takes the one of the chosen kind.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (save && suffix != u"pdf"_s && suffix != u"zpg"_s)
+        path += pageChosen ? u".zpg"_s : u".pdf"_s;
+    return path;
+}
+
+void TQRPreviewWindow::saveInteractive()
+{
+    const QString path = askFileName(true);
+    if (path.isEmpty())
         return;
-    const QString suffix = filter == PageFilter ? u".zpg"_s : u".pdf"_s;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += suffix;
     const QString error = savePage(path);
     if (error.isEmpty())
         statusBar()->showMessage(
@@ -326,12 +350,9 @@ void TQRPreviewWindow::saveInteractive()
 
 void TQRPreviewWindow::openInteractive()
 {
-    const QPointer<TQRPreviewWindow> self(this);
-    const QString path
-        = QFileDialog::getOpenFileName(this, u"Открыть страницу"_s, QString(), PageFilter);
-    if (!self || path.isEmpty())
-        return;
-    openPage(path);
+    const QString path = askFileName(false);
+    if (!path.isEmpty())
+        openPage(path);
 }
 
 void TQRPreviewWindow::showMessage(const QString &text)

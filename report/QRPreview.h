@@ -60,6 +60,9 @@ protected:
 private:
     void paintPreview(QPrinter *printer);
     void printSetup();
+    // Asks for a file to save to or open; empty when the user gave none or
+    // the window went meanwhile.
+    QString askFileName(bool save);
     void saveInteractive();
     void openInteractive();
     void showMessage(const QString &text);

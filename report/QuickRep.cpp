@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPrinter>
+#include <QScreen>
 
 TQuickRep::TQuickRep(QObject *parent)
     : QObject(parent)
@@ -71,6 +72,9 @@ void TQuickRep::Preview()
     connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
 
+    // Maximised by the window manager; where there is none, as large anyway.
+    if (const QScreen *screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
     window->showMaximized();
     emit previewOpened(window);
     // A slot of previewOpened may already have closed the window.

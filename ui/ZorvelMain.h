@@ -3,7 +3,6 @@
 #include "core/AssessmentState.h"
 
 #include <QMainWindow>
-#include <QPixmap>
 #include <array>
 #include <memory>
 
@@ -57,7 +56,6 @@ private:
     const zorvel::SettingsKey &m_settings;
     zorvel::AssessmentState m_state;
 
-    QPixmap m_panelPicture;
     std::array<QFrame *, zorvel::PanelCount> m_panels {};
     std::array<QLabel *, zorvel::PanelCount> m_panelImages {};
     std::array<QAbstractButton *, zorvel::LastBonePanel> m_boneButtons {};

@@ -23,17 +23,17 @@ public:
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
     void drawTextItem(const QPointF &, const QTextItem &item) override
     {
-        m_glyphs += item.text().size();
+        m_chars += item.text().size();
     }
     Type type() const override { return QPaintEngine::User; }
-    qint64 m_glyphs = 0;
+    qint64 m_chars = 0;
 };
 
 class PrinterSheet : public QPaintDevice
 {
 public:
     QPaintEngine *paintEngine() const override { return &m_engine; }
-    qint64 glyphs() const { return m_engine.m_glyphs; }
+    qint64 chars() const { return m_engine.m_chars; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -98,8 +98,8 @@ void BM_PaintPageAtPrinterResolution(benchmark::State &state)
         QPainter painter(&sheet);
         zorvel::RenderPage(painter, report.PreparePage());
     }
-    state.counters["glyphs/page"]
-        = benchmark::Counter(double(sheet.glyphs()) / double(state.iterations()));
+    state.counters["chars/page"]
+        = benchmark::Counter(double(sheet.chars()) / double(state.iterations()));
 }
 BENCHMARK(BM_PaintPageAtPrinterResolution)->Unit(benchmark::kMillisecond);
 

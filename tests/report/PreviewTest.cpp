@@ -293,7 +293,10 @@ void PreviewTest::printSetupChoicesStay()
     QVERIFY(printer->fullPage());
     QCOMPARE(report.orientation(), QPageLayout::Portrait);
 
-    // The next preview prints with those choices.
+    // The next preview prints with those choices. Where the machine has a
+    // print queue the dialog chose it: print to the file all the same, so
+    // that no test ever sends a job to a real queue.
+    PdfPrinter(report, path);
     RunInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QCOMPARE(window->printPage(), QString());

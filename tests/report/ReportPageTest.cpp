@@ -181,6 +181,7 @@ private slots:
     void headingWiderThanSheet();
 
     void printerGetsLetterFullPage();
+    void landscapeChosenInPrintSetup();
     void pageRangeWithoutThePagePrintsNothing();
 
 private:
@@ -563,6 +564,28 @@ void ReportPageTest::printerGetsLetterFullPage()
     const QRectF first = FindText(page, U(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
     QVERIFY(std::abs(first.left() - RowCaptionLeft) < Tolerance);
     QVERIFY(std::abs(first.top() - 40.22) < Tolerance);
+}
+
+void ReportPageTest::landscapeChosenInPrintSetup()
+{
+    // The one paper choice the report takes from the print set-up.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = m_dir.filePath(u"landscape.pdf"_s);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+
+    TQRZorvelForm report;
+    report.setOrientation(QPageLayout::Landscape);
+    QCOMPARE(report.PrintPage(printer, report.PreparePage()), QString());
+    PdfPage page;
+    QString error;
+    QVERIFY2(ReadPdfWords(path, page, error), qPrintable(error));
+    QVERIFY(std::abs(page.sizeMm.width() - 279.4) < Tolerance);
+    QVERIFY(std::abs(page.sizeMm.height() - 215.9) < Tolerance);
+    // Still from the sheet's corner.
+    const QRectF first = FindText(page, U(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
+    QVERIFY(std::abs(first.left() - RowCaptionLeft) < Tolerance);
 }
 
 void ReportPageTest::pageRangeWithoutThePagePrintsNothing()

@@ -83,6 +83,7 @@ private slots:
     void startState();
     void window();
     void followsWidth();
+    void pictures();
     void geometry_data();
     void geometry();
     void captions_data();
@@ -258,6 +259,23 @@ void MainWindowTest::followsWidth()
     QCOMPARE(find(QStringLiteral("LabelSex"))->pos(), QPoint(49, 466));
     QCOMPARE(find(QStringLiteral("SpeedButton4"))->pos(), QPoint(448, 0));
     QCOMPARE(find(OptionButton(11))->pos(), QPoint(479, 136));
+}
+
+// The pictures at their designed sizes, and one decoded panel picture shared
+// by all eight panels.
+void MainWindowTest::pictures()
+{
+    QCOMPARE(find<QLabel>(QStringLiteral("Image1"))->pixmap().size(), QSize(600, 65));
+    QCOMPARE(find<QLabel>(QStringLiteral("Image3"))->pixmap().size(), QSize(600, 45));
+    const QPixmap panel = find<QLabel>(QStringLiteral("Image10"))->pixmap();
+    QCOMPARE(panel.size(), QSize(598, 391));
+    for (int i : {2, 4, 5, 6, 7, 8, 9})
+        QCOMPARE(find<QLabel>(QStringLiteral("Image%1").arg(i))->pixmap().cacheKey(),
+                 panel.cacheKey());
+    const QIcon glyph = button(QStringLiteral("ButtonPrint"))->icon();
+    QCOMPARE(glyph.availableSizes(), QList<QSize> {QSize(24, 23)});
+    QVERIFY(button(QStringLiteral("ButtonPrint"))->text().isEmpty());
+    QCOMPARE(m_window->windowIcon().availableSizes().size(), 2);
 }
 
 void MainWindowTest::geometry_data()
