@@ -13,7 +13,7 @@ namespace zorvel {
 
 int RunZorvel(QApplication &app, const SettingsKey &settings)
 {
-    QApplication::setApplicationName(QString::fromUtf8(AppTitle.data(), qsizetype(AppTitle.size())));
+    QApplication::setApplicationName(QString::fromUtf8(AppTitle));
     QApplication::setDesktopFileName(QStringLiteral("zorvel"));
 
     // The print and page set-up dialogs are Qt's own; they speak Russian like

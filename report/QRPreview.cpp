@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 QString AppTitle()
 {
-    return QString::fromUtf8(zorvel::AppTitle.data(), qsizetype(zorvel::AppTitle.size()));
+    return QString::fromUtf8(zorvel::AppTitle);
 }
 
 // The theme's icon where the desktop has one, else the one Qt's own print

@@ -11,7 +11,7 @@
 
 TQuickRep::TQuickRep(QObject *parent)
     : QObject(parent)
-    , m_title(QString::fromUtf8(zorvel::AppTitle.data(), qsizetype(zorvel::AppTitle.size())))
+    , m_title(QString::fromUtf8(zorvel::AppTitle))
 { }
 
 TQuickRep::~TQuickRep()

@@ -159,11 +159,6 @@ constexpr double RowPitch = 4.23;
 constexpr int OptionTextTagBase = 100;
 constexpr int StaticTag = -1;
 
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
 TQRZorvelForm::TQRZorvelForm(QObject *parent)
@@ -184,7 +179,7 @@ TQRZorvelForm::TQRZorvelForm(QObject *parent)
         switch (line.kind) {
         case Line::Kind::Label: {
             TQRLabel *label = add(line.anchor, line.x, line.top, line.size, line.style,
-                                  FromUtf8(line.caption), StaticTag);
+                                  QString::fromUtf8(line.caption), StaticTag);
             if (line.member) {
                 label->setObjectName(QLatin1StringView(line.name));
                 this->*line.member = label;
@@ -193,26 +188,28 @@ TQRZorvelForm::TQRZorvelForm(QObject *parent)
         }
         case Line::Kind::Section:
             add(line.anchor, line.x, line.top, line.size, line.style,
-                FromUtf8(panel.sectionCaption) + u':', StaticTag);
+                QString::fromUtf8(panel.sectionCaption) + u':', StaticTag);
             break;
         case Line::Kind::Bone:
             add(line.anchor, line.x, line.top, line.size, line.style,
-                FromUtf8(panel.navigationCaption) + u':', StaticTag);
+                QString::fromUtf8(panel.navigationCaption) + u':', StaticTag);
             break;
         case Line::Kind::Rows:
             Q_ASSERT(line.rowTops.size() == qsizetype(panel.features.size()));
             for (qsizetype row = 0; row < line.rowTops.size(); ++row) {
                 const int k = panel.features[std::size_t(row)];
                 const double top = line.rowTops[row];
-                const QString caption = FromUtf8(zorvel::FeatureCatalogue()[k].reportCaption);
+                const QString caption
+                    = QString::fromUtf8(zorvel::FeatureCatalogue()[k].reportCaption);
                 TQRLabel *rowCaption = add(LabelAnchor::Left, RowCaptionLeft,
                                            line.wrappedCaptions ? top - RowPitch : top, 10,
                                            Style::Regular, caption, StaticTag);
                 if (line.wrappedCaptions)
                     rowCaption->setFixedBox(QSizeF(WrappedCaptionWidth, WrappedCaptionHeight));
-                add(LabelAnchor::Right, OptionTextRight, top, 10, Style::Italic, FromUtf8(Zero),
-                    OptionTextTagBase + k);
-                add(LabelAnchor::Left, MarkLeft, top, 10, Style::Regular, FromUtf8(Zero), k);
+                add(LabelAnchor::Right, OptionTextRight, top, 10, Style::Italic,
+                    QString::fromUtf8(Zero), OptionTextTagBase + k);
+                add(LabelAnchor::Left, MarkLeft, top, 10, Style::Regular, QString::fromUtf8(Zero),
+                    k);
             }
             break;
         }

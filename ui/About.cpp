@@ -48,7 +48,7 @@ TAboutBox::TAboutBox(QWidget *parent)
 
     const std::string_view title = zorvel::AppTitle;
     ui->ProductName->setText(QStringLiteral("Программа \"%1\"")
-                                 .arg(QString::fromUtf8(title.data(), qsizetype(title.size()))));
+                                 .arg(QString::fromUtf8(title)));
     for (QLabel *label : {ui->ProductName, ui->Label2, ui->Label3}) {
         label->setFont(DialogFont(LabelFontPixels));
         label->adjustSize();

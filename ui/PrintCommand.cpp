@@ -1,16 +1,12 @@
 // The print command: copies the heading, the window's fields, the counts and
 // every feature's mark and option text into the appendix page, then previews it.
-#include "ui/ZorvelMain.h"
-
 #include "app/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "report/ReportPol.h"
+#include "ui/ZorvelMain.h"
 #include "ui_ZorvelMain.h"
 
-
 namespace {
-
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr int OptionTextTagBase = 100;
 
@@ -44,9 +40,10 @@ void TZorvelPolForm::N1Click()
         auto *label = static_cast<TQRLabel *>(child);
         const int tag = label->tag();
         if (tag >= 0 && tag < zorvel::FeatureCount) {
-            label->setCaption(FromUtf8(zorvel::MarkOf(m_state.FeatureOptions[tag])));
+            label->setCaption(QString::fromUtf8(zorvel::MarkOf(m_state.FeatureOptions[tag])));
         } else if (const int k = tag - OptionTextTagBase; k >= 0 && k < zorvel::FeatureCount) {
-            label->setCaption(FromUtf8(zorvel::ReportTextOf(k, m_state.FeatureOptions[k])));
+            label->setCaption(
+                QString::fromUtf8(zorvel::ReportTextOf(k, m_state.FeatureOptions[k])));
         }
         // -1 marks the static and the named labels; no other tag names a feature,
         // so a stray one is left alone rather than read past the marks.

@@ -24,11 +24,6 @@ namespace {
 
 using namespace zorvel;
 
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // Window layout: the header strip, one panel under it, the result strip under
 // that. The header and the panels follow the window's width; the strip picture
 // takes whatever height is left; everything else keeps its place.
@@ -78,8 +73,8 @@ void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 QString NavigationCaption(int tag)
 {
     if (tag == static_cast<int>(Panel::Brain))
-        return FromUtf8(PanelInfoOf(Panel::Lob).sectionCaption);
-    return FromUtf8(PanelInfoOf(static_cast<Panel>(tag)).navigationCaption);
+        return QString::fromUtf8(PanelInfoOf(Panel::Lob).sectionCaption);
+    return QString::fromUtf8(PanelInfoOf(static_cast<Panel>(tag)).navigationCaption);
 }
 
 } // namespace
@@ -94,7 +89,7 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    setWindowTitle(FromUtf8(AppTitle));
+    setWindowTitle(QString::fromUtf8(AppTitle));
     setWindowIcon(ProgramIcon());
 
     SetUpHeader();
@@ -146,7 +141,7 @@ void TZorvelPolForm::SetUpPanels()
     for (const PanelInfo &info : PanelCatalogue()) {
         const int number = static_cast<int>(info.panel);
         auto *panel = new QFrame(ui->ClientArea);
-        panel->setObjectName(FromUtf8(info.objectName));
+        panel->setObjectName(QString::fromUtf8(info.objectName));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setLineWidth(1);
         panel->setGeometry(0, PanelTop, ClientWidth, PanelHeight);
@@ -161,13 +156,14 @@ void TZorvelPolForm::SetUpPanels()
     m_panelImages[0]->setPixmap(LoadPicture(Picture::Panel));
 
     const QFont captionFont = TimesBold(OptionCaptionPixels);
-    const QString notCounted = FromUtf8(NotCountedCaption);
+    const QString notCounted = QString::fromUtf8(NotCountedCaption);
     for (const RowGeometry &row : RowGeometries()) {
         const Feature &feature = FeatureCatalogue()[row.feature];
         QFrame *panel = PanelOf(static_cast<int>(feature.panel));
-        const QString caption = FromUtf8(feature.screenCaption);
+        const QString caption = QString::fromUtf8(feature.screenCaption);
 
-        auto *label = new FeatureCaption(caption, FromUtf8(feature.screenCaptionWhite), panel);
+        auto *label
+            = new FeatureCaption(caption, QString::fromUtf8(feature.screenCaptionWhite), panel);
         label->setObjectName(QStringLiteral("FeatureCaption%1").arg(row.feature));
         label->setFont(captionFont);
         label->Place(QPoint(7, row.captionTop), row.captionWidth, row.captionLines,
@@ -181,8 +177,9 @@ void TZorvelPolForm::SetUpPanels()
         };
         const ButtonCell notCountedCell {row.notCountedX, NotCountedWidth};
         const std::array<Option, OptionCount> options {{
-            {OptionMale, row.male, row.TopOf(row.male), FromUtf8(feature.maleButton)},
-            {OptionFemale, row.female, row.TopOf(row.female), FromUtf8(feature.femaleButton)},
+            {OptionMale, row.male, row.TopOf(row.male), QString::fromUtf8(feature.maleButton)},
+            {OptionFemale, row.female, row.TopOf(row.female),
+             QString::fromUtf8(feature.femaleButton)},
             {OptionNotCounted, notCountedCell, row.NotCountedTop(), notCounted},
         }};
         // Says which feature an option belongs to: the buttons of many rows
@@ -337,7 +334,7 @@ void TZorvelPolForm::ButtonSelectClick(int tag)
     const double koef = m_state.ComputeKoef();
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     ui->LabelKoef->setText(QString::fromStdString(AssessmentState::KoefText(koef, separator)));
-    ui->LabelSex->setText(FromUtf8(AssessmentState::VerdictLetter(koef)));
+    ui->LabelSex->setText(QString::fromUtf8(AssessmentState::VerdictLetter(koef)));
 }
 
 void TZorvelPolForm::ExitItemClick()

@@ -1,5 +1,6 @@
-#include "app/FileSettingsKey.h"
 #include "app/Startup.h"
+
+#include "app/FileSettingsKey.h"
 #include "core/ProgramTexts.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
@@ -16,7 +17,10 @@
 
 namespace {
 
-QApplication &App() { return *static_cast<QApplication *>(QCoreApplication::instance()); }
+QApplication &App()
+{
+    return *static_cast<QApplication *>(QCoreApplication::instance());
+}
 
 // Ends a run that would otherwise hang, so the failure shows as one.
 class Watchdog
@@ -75,7 +79,7 @@ void StartupTest::firstStartSeedsAndListsTheDefaultNames()
     QVERIFY(windowsInOrder);
     QStringList defaults;
     for (const auto name : zorvel::DefaultExpertNames)
-        defaults << QString::fromUtf8(name.data(), qsizetype(name.size()));
+        defaults << QString::fromUtf8(name);
     QCOMPARE(listed, defaults);
     QCOMPARE(field, defaults.first());
     QCOMPARE(title, QStringLiteral("Зорвел"));

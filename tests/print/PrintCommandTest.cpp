@@ -16,14 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <utility>
 
 namespace {
-
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // A run of the program's windows over a settings folder of the test's own.
 class Session
@@ -70,7 +67,10 @@ public:
     TQRZorvelForm &report() { return *m_report; }
     int previews() const { return m_previews; }
     // What to do in the next preview, once it is shown.
-    void onPreview(std::function<void(TQRPreviewWindow *)> handler) { m_onPreview = std::move(handler); }
+    void onPreview(std::function<void(TQRPreviewWindow *)> handler)
+    {
+        m_onPreview = std::move(handler);
+    }
 
     template<typename T> T *find(const QString &name)
     {
@@ -79,7 +79,10 @@ public:
             qFatal("no widget %s", qPrintable(name));
         return widget;
     }
-    void mark(int tag) { find<QAbstractButton>(QStringLiteral("OptionButton%1").arg(tag))->click(); }
+    void mark(int tag)
+    {
+        find<QAbstractButton>(QStringLiteral("OptionButton%1").arg(tag))->click();
+    }
     void print() { m_form->N1Click(); }
 
     TQRLabel *label(int tag) const
@@ -140,7 +143,7 @@ void PrintCommandTest::rightAfterStart()
     QCOMPARE(report.QRLabelUnknown->caption(), QStringLiteral("40"));
     QCOMPARE(report.QRLabelDK->caption(), QStringLiteral("0"));
     QCOMPARE(report.QRLabelSex->caption(), QStringLiteral("Н"));
-    QCOMPARE(report.QRLabelTit->caption(), Text(zorvel::DefaultTitle));
+    QCOMPARE(report.QRLabelTit->caption(), QString::fromUtf8(zorvel::DefaultTitle));
     QCOMPARE(report.QRLabelPril->caption(), QString());
     QCOMPARE(report.QRLabelExp->caption(), QString());
     QCOMPARE(report.QRLabelFio->caption(), QString());
@@ -149,8 +152,8 @@ void PrintCommandTest::rightAfterStart()
 void PrintCommandTest::marksAndTexts()
 {
     Session session;
-    session.mark(zorvel::TagOf(1, zorvel::OptionMale));   // "Не выражены"
-    session.mark(zorvel::TagOf(19, zorvel::OptionMale));  // printed "Имеется"
+    session.mark(zorvel::TagOf(1, zorvel::OptionMale)); // "Не выражены"
+    session.mark(zorvel::TagOf(19, zorvel::OptionMale)); // printed "Имеется"
     session.mark(zorvel::TagOf(38, zorvel::OptionFemale)); // two spaces in print
     session.mark(zorvel::TagOf(39, zorvel::OptionMale));
     session.mark(zorvel::TagOf(5, zorvel::OptionFemale));
@@ -188,7 +191,7 @@ void PrintCommandTest::heading_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("heading");
 
-    const QString designed = Text(zorvel::DefaultTitle);
+    const QString designed = QString::fromUtf8(zorvel::DefaultTitle);
     const QString long259 = QString(259, QChar(0x0416));
     QTest::newRow("no settings") << false << QByteArray() << designed;
     QTest::newRow("present") << true << QByteArray("Title=Своё бюро, отдел; №1\n")
@@ -197,7 +200,8 @@ void PrintCommandTest::heading_data()
     QTest::newRow("missing") << true << QByteArray("Name1=А\n") << designed;
     QTest::newRow("259 characters") << true << "Title=" + long259.toUtf8() + "\n" << long259;
     QTest::newRow("260 characters")
-        << true << "Title=" + QString(260, QChar(0x0416)).toUtf8() + "\n" << designed;
+        << true << "Title=" + QString(260, QChar(0x0416)).toUtf8() + "\n"
+        << designed;
 }
 
 void PrintCommandTest::heading()
@@ -296,7 +300,8 @@ void PrintCommandTest::secondPreviewUnwindsFirst()
     });
     session.print();
     order << QStringLiteral("first returned");
-    QCOMPARE(order, (QStringList{QStringLiteral("second returned"), QStringLiteral("first returned")}));
+    QCOMPARE(order,
+             (QStringList {QStringLiteral("second returned"), QStringLiteral("first returned")}));
     QCOMPARE(session.previews(), 2);
     QCOMPARE(session.label(7)->caption(), QStringLiteral("М"));
     QVERIFY(session.report().previewWindows().isEmpty());

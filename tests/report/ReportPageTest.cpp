@@ -22,7 +22,7 @@ namespace {
 
 QString U(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return QString::fromUtf8(text);
 }
 
 // The layout's numbers, in millimetres, as the page is designed.
