@@ -22,16 +22,24 @@ def _png_chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def write_png_palette(path, width, height, indices, palette):
-    """An 8-bit palette PNG; `indices` is a list of rows of palette indices."""
-    raw = b"".join(b"\x00" + bytes(row) for row in indices)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += _png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
-    png += _png_chunk(b"PLTE", b"".join(bytes(c) for c in palette))
-    png += _png_chunk(b"IDAT", zlib.compress(raw, 9))
-    png += _png_chunk(b"IEND", b"")
+def write_bmp_palette(path, width, height, indices, palette):
+    """An uncompressed 8-bit palette BMP; `indices` is a list of rows of palette
+    indices, top row first. The window shows these behind every panel, so they
+    are stored ready to use: decoding a compressed PNG of them was a tenth of
+    the program's start."""
+    stride = (width + 3) // 4 * 4
+    pixels = b"".join(bytes(row) + bytes(stride - width) for row in reversed(indices))
+    colours = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
+    offset = 14 + 40 + len(colours)
+    dots_per_metre = 3780  # 96 dpi
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack(
+        "<IiiHHIIiiII",
+        40, width, height, 1, 8, 0, len(pixels),
+        dots_per_metre, dots_per_metre, len(palette), len(palette),
+    )
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(header + info + colours + pixels)
 
 
 def write_png_rgba(path, width, height, pixels):
@@ -270,11 +278,11 @@ def main():
     # Sizes as the window lays them out: header 600 x 65, panel client area
     # 598 x 391, result strip 600 x 45 (drawn squeezed to 43 rows).
     for name, w, h, ox, oy in (
-        ("header.png", 600, 65, 0, 0),
-        ("panel.png", 598, 391, 0, 80),
-        ("strip.png", 600, 45, 0, 500),
+        ("header.bmp", 600, 65, 0, 0),
+        ("panel.bmp", 598, 391, 0, 80),
+        ("strip.bmp", 600, 45, 0, 500),
     ):
-        write_png_palette(os.path.join(out, name), w, h, surface(w, h, ox, oy), palette)
+        write_bmp_palette(os.path.join(out, name), w, h, surface(w, h, ox, oy), palette)
     write_png_rgba(os.path.join(out, "print.png"), 24, 23, print_glyph())
     icons = {size: program_icon(size) for size in (32, 16)}
     for size, pixels in icons.items():

@@ -8,7 +8,8 @@ build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
 fonts-liberation2 fonts-liberation
 libgtest-dev libbenchmark-dev
-poppler-utils xvfb xauth
+poppler-utils xvfb xauth xdotool
+clang libclang-rt-14-dev valgrind
 g++-mingw-w64-x86-64-posix wine64
 "
 

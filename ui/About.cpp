@@ -1,6 +1,7 @@
 #include "ui/About.h"
 
 #include "core/ProgramTexts.h"
+#include "ui/FontFamily.h"
 #include "ui/Pictures.h"
 #include "ui_About.h"
 
@@ -17,7 +18,8 @@ namespace {
 QFont DialogFont(int pixels)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setFamily(zorvel::InstalledFamily(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")}));
     font.setPixelSize(pixels);
     return font;
 }

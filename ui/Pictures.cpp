@@ -17,11 +17,11 @@ QString PathOf(Picture picture)
 {
     switch (picture) {
     case Picture::Header:
-        return QStringLiteral(":/zorvel/header.png");
+        return QStringLiteral(":/zorvel/header.bmp");
     case Picture::Panel:
-        return QStringLiteral(":/zorvel/panel.png");
+        return QStringLiteral(":/zorvel/panel.bmp");
     case Picture::Strip:
-        return QStringLiteral(":/zorvel/strip.png");
+        return QStringLiteral(":/zorvel/strip.bmp");
     case Picture::PrintGlyph:
         return QStringLiteral(":/zorvel/print.png");
     }

@@ -5,6 +5,7 @@
 #include "core/ProgramTexts.h"
 #include "ui/About.h"
 #include "ui/FeatureCaption.h"
+#include "ui/FontFamily.h"
 #include "ui/Pictures.h"
 #include "ui/RowGeometry.h"
 #include "ui_ZorvelMain.h"
@@ -57,7 +58,9 @@ constexpr std::array<const char *, PanelCount> PanelImageNames {
 // heights in pixels.
 QFont TimesBold(int pixels)
 {
-    QFont font(QStringLiteral("Times New Roman"));
+    static const QString family
+        = InstalledFamily({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
+    QFont font(family);
     font.setPixelSize(pixels);
     font.setBold(true);
     return font;
@@ -232,7 +235,8 @@ void TZorvelPolForm::SetUpResultStrip()
     // The classic Windows system face where it exists, else a narrow sans
     // serif in its place, so that a name fits the expert field.
     QFont inputFont = font();
-    inputFont.setFamilies({QStringLiteral("System"), QStringLiteral("Liberation Sans")});
+    inputFont.setFamily(
+        InstalledFamily({QStringLiteral("System"), QStringLiteral("Liberation Sans")}));
     inputFont.setPixelSize(InputPixels);
     for (QWidget *input :
          std::initializer_list<QWidget *> {ui->ComboBox1, ui->EditPril, ui->EditExpertiz}) {
