@@ -1,8 +1,9 @@
 #!/bin/sh
 # Sets up a fresh Debian 12 machine, builds everything and runs every test
 # headless: the Qt-free libraries cross-built for Windows under Wine, every test
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, then every test of
-# the shipped build. The last lines are CTest's summary of that build.
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, the two file
+# readers fuzzed briefly, then every test of the shipped build. The last lines
+# are CTest's summary of that build.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,6 +16,10 @@ scripts/wine-tests.sh || status=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+
+# Both file readers fuzzed for a short while from the seed corpus; fuzz/run.sh
+# SECONDS fuzzes longer.
+fuzz/run.sh 25 || status=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
