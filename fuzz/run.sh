@@ -59,9 +59,12 @@ for pid in $pids; do
 done
 
 for target in settings pagefile; do
-    # Each log states its count at the end and may state it twice.
+    # With workers, each job's log states its own count and run.log repeats
+    # them all; alone, run.log is the one log.
+    logs="$build/logs/$target/run.log"
+    [ "$workers" -gt 1 ] && logs=$(ls "$build/logs/$target"/fuzz-*.log)
     runs=0
-    for log in "$build/logs/$target"/*.log; do
+    for log in $logs; do
         n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         runs=$((runs + ${n:-0}))
     done
