@@ -1,3 +1,4 @@
+#include "app/FontWarmUp.h"
 #include "app/SettingsKey.h"
 #include "app/Startup.h"
 
@@ -5,7 +6,9 @@
 
 int main(int argc, char *argv[])
 {
-    // The key is made sure of before anything else, so that the very first
+    const std::jthread fonts = zorvel::WarmUpFonts();
+
+    // The key is made sure of before the application starts, so that the very first
     // start already lists the default expert names.
     const auto settings = zorvel::MachineSettingsKey();
     zorvel::SeedDefaults(*settings);

@@ -5,7 +5,7 @@ set -eu
 
 packages="
 build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libfontconfig-dev
 fonts-liberation2 fonts-liberation
 libgtest-dev libbenchmark-dev
 poppler-utils xvfb xauth xdotool

@@ -33,26 +33,34 @@ int FeatureCaption::wrapWidth() const
 
 int FeatureCaption::lineCount() const
 {
-    QTextLayout layout(text(), font());
-    return LayOut(layout);
+    return LaidOut(m_dark, text()).lines;
 }
 
 // Lines at a fixed pitch rather than the font's own spacing, which is a little
 // tighter than the rows were laid out for.
-int FeatureCaption::LayOut(QTextLayout &layout) const
+const FeatureCaption::Laid &FeatureCaption::LaidOut(Laid &copy, const QString &text) const
 {
+    const int width = wrapWidth();
+    if (copy.layout && copy.width == width && copy.text == text && copy.font == font())
+        return copy;
+    copy.text = text;
+    copy.font = font();
+    copy.width = width;
+    copy.layout = std::make_unique<QTextLayout>(text, copy.font, this);
+    QTextLayout &layout = *copy.layout;
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     int lines = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wrapWidth());
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, lines * zorvel::CaptionLineHeight));
         ++lines;
     }
     layout.endLayout();
-    return lines;
+    copy.lines = lines;
+    return copy;
 }
 
 void FeatureCaption::paintEvent(QPaintEvent *)
@@ -60,13 +68,11 @@ void FeatureCaption::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QPoint origin = contentsRect().topLeft();
 
-    QTextLayout white(m_whiteText, font(), this);
-    LayOut(white);
+    const QTextLayout &dark = *LaidOut(m_dark, text()).layout;
+    const QTextLayout &white
+        = m_whiteText == text() ? dark : *LaidOut(m_white, m_whiteText).layout;
     painter.setPen(Qt::white);
     white.draw(&painter, origin + QPoint(1, 1));
-
-    QTextLayout dark(text(), font(), this);
-    LayOut(dark);
     painter.setPen(palette().color(QPalette::WindowText));
     dark.draw(&painter, origin);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
-
-class QTextLayout;
+#include <QTextLayout>
+#include <memory>
 
 // The caption of a feature row: the text in the window-text colour over a white
 // copy of it one pixel right and one pixel lower, which reads as a faint relief
@@ -30,7 +31,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int LayOut(QTextLayout &layout) const;
+    // A copy's text laid out once for the font and wrap width it was laid out
+    // with: shaping is most of what placing and painting a caption costs, and
+    // neither changes between paints.
+    struct Laid {
+        QString text;
+        QFont font;
+        int width = -1;
+        int lines = 0;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    const Laid &LaidOut(Laid &copy, const QString &text) const;
 
     QString m_whiteText;
+    mutable Laid m_dark;
+    mutable Laid m_white;
 };

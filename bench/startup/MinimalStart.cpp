@@ -4,7 +4,9 @@
 #include "bench/startup/FirstPaintExit.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
@@ -15,6 +17,15 @@ int main(int argc, char *argv[])
     QWidget window;
     window.resize(600, 501);
     window.move(64, 8);
+    // With --label, one line of text in the program's caption face.
+    if (argc > 1 && std::strcmp(argv[1], "--label") == 0) {
+        auto *label = new QLabel(QStringLiteral("Зорвел"), &window);
+        QFont font(QStringLiteral("Liberation Serif"));
+        font.setPixelSize(16);
+        font.setBold(true);
+        label->setFont(font);
+        label->move(8, 8);
+    }
     window.show();
     return app.exec();
 }

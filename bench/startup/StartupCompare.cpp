@@ -1,8 +1,10 @@
 // Compares the program's start with the plainest Qt Widgets program's, side by
-// side in one run so that the ratio holds on a busy machine: the two start-up
-// programs alternate (ABBA), each is started N times, and the medians of
-// "process start to first paint", "process start to exit" and peak resident
-// memory are compared.
+// side in one run so that the ratio holds on a busy machine: the programs take
+// turns (forwards, then backwards), each is started N times, and the medians
+// of "process start to first paint", "process start to exit", CPU time and
+// peak resident memory are compared. The goals are against the plain empty
+// window; the same window with one label shows how much of the difference is
+// the font system's start, which any window with text pays.
 //
 //   startup_compare [--runs N] [--check] [--zorvel PATH] [--minimal PATH]
 //
@@ -11,6 +13,7 @@
 // platform; under xvfb-run they start against a real X server. --check makes
 // a missed goal the exit status (1).
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -207,22 +210,26 @@ int main(int argc, char *argv[])
     Program minimal {"minimal Qt Widgets", minimalPath, {}, {}};
     Program zorvel {"Zorvel", zorvelPath, {root.string()}, {}};
 
+    // The same plain window with one line of text: what showing any text at
+    // all costs (the font system's start), which the plain window never pays.
+    Program oneLine {"plain + one label", minimalPath, {"--label"}, {}};
+
     int status = 0;
+    const std::array<Program *, 3> programs {&minimal, &oneLine, &zorvel};
     // One run each first, not counted: the first reads everything from disk.
-    if (!RunOnce(minimal) || !RunOnce(zorvel)) {
-        status = 2;
-    } else {
-        for (int round = 0; round < runs && status == 0; ++round) {
-            Program *first = round % 2 ? &zorvel : &minimal;
-            Program *second = round % 2 ? &minimal : &zorvel;
-            for (Program *program : {first, second}) {
-                const auto sample = RunOnce(*program);
-                if (!sample) {
-                    status = 2;
-                    break;
-                }
+    for (Program *program : programs)
+        if (status == 0 && !RunOnce(*program))
+            status = 2;
+    for (int round = 0; round < runs && status == 0; ++round) {
+        // Forwards and backwards in turn, so that no program always follows
+        // the same one.
+        for (std::size_t k = 0; k < programs.size() && status == 0; ++k) {
+            Program *program = programs[round % 2 ? programs.size() - 1 - k : k];
+            const auto sample = RunOnce(*program);
+            if (!sample)
+                status = 2;
+            else
                 program->samples.push_back(*sample);
-            }
         }
     }
     std::error_code ignored;
@@ -233,7 +240,7 @@ int main(int argc, char *argv[])
     std::printf("%d runs each, alternating; medians:\n", runs);
     std::printf("%-20s %16s %10s %10s %15s\n", "", "first paint, ms", "exit, ms", "CPU, ms",
                 "peak RSS, MiB");
-    for (const Program *program : {&minimal, &zorvel})
+    for (const Program *program : programs)
         std::printf("%-20s %16.1f %10.1f %10.1f %15.1f\n", program->label,
                     MedianOf(*program, &Sample::firstPaintMs), MedianOf(*program, &Sample::exitMs),
                     MedianOf(*program, &Sample::cpuMs), MedianOf(*program, &Sample::peakRssMiB));
@@ -248,6 +255,8 @@ int main(int argc, char *argv[])
     const bool memoryMet = extraMiB <= MaxExtraMiB;
     std::printf("first paint: %.2f x the minimal program (goal at most %.1f x): %s\n", timeRatio,
                 MaxTimeRatio, timeMet ? "met" : "MISSED");
+    std::printf("             %.2f x the plain window with one label\n",
+                MedianOf(zorvel, &Sample::firstPaintMs) / MedianOf(oneLine, &Sample::firstPaintMs));
     std::printf("exit:        %.2f x the minimal program\n", exitRatio);
     std::printf("CPU:         %.2f x the minimal program\n", cpuRatio);
     std::printf("peak RSS:    %+.1f MiB over the minimal program (goal at most +%.0f MiB): %s\n",

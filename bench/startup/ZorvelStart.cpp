@@ -8,6 +8,7 @@
 // Without a root, a temporary one is used and removed again; the driver
 // passes one root to every run, so that only its first run seeds.
 #include "app/FileSettingsKey.h"
+#include "app/FontWarmUp.h"
 #include "app/Startup.h"
 #include "bench/startup/FirstPaintExit.h"
 
@@ -18,6 +19,7 @@
 
 int main(int argc, char *argv[])
 {
+    const std::jthread fonts = zorvel::WarmUpFonts();
     std::optional<QTemporaryDir> ownRoot;
     std::filesystem::path root;
     if (argc > 1 && argv[1][0] != '-') {

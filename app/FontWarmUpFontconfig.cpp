@@ -1,0 +1,19 @@
+#include "app/FontWarmUp.h"
+
+#include <fontconfig/fontconfig.h>
+#include <system_error>
+
+namespace zorvel {
+
+std::jthread WarmUpFonts()
+{
+    try {
+        // FcInit loads the configuration once per process and is safe to race
+        // with Qt's own call: whichever comes second finds it loaded.
+        return std::jthread([] { FcInit(); });
+    } catch (const std::system_error &) {
+        return {};
+    }
+}
+
+} // namespace zorvel

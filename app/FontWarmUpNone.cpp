@@ -1,0 +1,11 @@
+#include "app/FontWarmUp.h"
+
+namespace zorvel {
+
+// Windows looks its fonts up without a configuration to load.
+std::jthread WarmUpFonts()
+{
+    return {};
+}
+
+} // namespace zorvel
