@@ -182,18 +182,22 @@ QString PrintPreparedPage(QPrinter &printer, const PreparedPage &page, const QSt
         return QStringLiteral("В выбранном диапазоне страниц ничего нет: приложение "
                               "занимает одну страницу.");
 
+    // Where no print queue exists the printer is a PDF one without a file.
+    // Told so before painting begins: Qt's PDF engine fails that begin only
+    // after marking itself active, and an active printer refuses every later
+    // choice of the print set-up, the file to print to included.
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        return QStringLiteral("Принтер не выбран. Выберите принтер в настройке печати.");
+
     printer.setPageLayout(ReportPageLayout(page.orientation));
     printer.setFullPage(true);
     // Read when painting begins: the CUPS job title and the PDF title.
     printer.setDocName(title);
 
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-            return QStringLiteral("Принтер не выбран. Выберите принтер в настройке печати.");
+    if (!painter.begin(&printer))
         return QStringLiteral("Не удалось начать печать на принтере «%1».")
             .arg(printer.printerName());
-    }
     RenderPage(painter, page);
     if (!painter.end())
         return QStringLiteral("Не удалось завершить печать на принтере «%1».")

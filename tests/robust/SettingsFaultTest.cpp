@@ -1,0 +1,283 @@
+// The settings file as it may be found on a damaged or tampered machine: not a
+// file at all, unreadable, enormous, a link that leads nowhere. None of that
+// may stop the program: nothing is read, the windows start as designed, the
+// print command works, and the file is left as it was found.
+#include "RobustSession.h"
+#include "app/SettingsKey.h"
+#include "core/FeatureCatalogue.h"
+#include "core/ProgramTexts.h"
+#include "report/ReportPol.h"
+#include "ui/ZorvelMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace zorvel;
+
+namespace {
+
+enum Fault {
+    Directory,
+    Unreadable,
+    PathThroughFile,
+    Huge,
+    LinkLoop,
+    NamedPipe,
+    EndlessDevice,
+};
+
+constexpr qint64 HugeBytes = 100LL * 1024 * 1024;
+const QByteArray LateName = QByteArrayLiteral("Поздний П.П.");
+
+// Root reads any file whatever its mode: CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH. Lowered from the effective set while a case runs, root
+// is refused a mode-000 file as anyone else is. Threads started meanwhile
+// inherit the lowered set; the permitted set is kept, so the destructor can
+// raise them again.
+class WithoutReadOverride
+{
+public:
+    WithoutReadOverride()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~Bits;
+        m_lowered
+            = (m_saved[0].effective & Bits) != 0 && ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutReadOverride()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutReadOverride(const WithoutReadOverride &) = delete;
+    WithoutReadOverride &operator=(const WithoutReadOverride &) = delete;
+
+private:
+    static constexpr __u32 Bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] {};
+    bool m_lowered = false;
+};
+
+// Runs `work` on a thread of its own: a reader that blocks (on a pipe, an
+// endless device) ends the test program with the case named, instead of
+// leaving CTest to time out without saying where.
+template<typename Work> auto ReturnsOrDie(const char *what, Work work)
+{
+    auto pending = std::async(std::launch::async, std::move(work));
+    if (pending.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+        qFatal("%s did not return within a minute", what);
+    return pending.get();
+}
+
+bool WriteHugeFile(const QString &path)
+{
+    // One line far past the longest value, then a readable name after it: the
+    // reader has to stream through the whole of it to find that name.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray chunk(1024 * 1024, 'A');
+    file.write("Title=");
+    const QByteArray tail = "\nName1=" + LateName + "\n";
+    qint64 left = HugeBytes - 6 - tail.size();
+    while (left > 0) {
+        const qint64 n = std::min<qint64>(left, chunk.size());
+        if (file.write(chunk.constData(), n) != n)
+            return false;
+        left -= n;
+    }
+    return file.write(tail) == tail.size() && file.size() == HugeBytes;
+}
+
+// What the fault looks like on disk, to tell that seeding left it alone.
+QString Shape(const QString &path)
+{
+    struct stat info {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("absent (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+    const char *kind = S_ISDIR(info.st_mode) ? "directory"
+        : S_ISLNK(info.st_mode)              ? "link"
+        : S_ISFIFO(info.st_mode)             ? "pipe"
+        : S_ISREG(info.st_mode)              ? "file"
+                                             : "other";
+    return QStringLiteral("%1 mode %2 size %3")
+        .arg(QLatin1String(kind))
+        .arg(info.st_mode & 07777, 0, 8)
+        .arg(S_ISLNK(info.st_mode) ? QFile::symLinkTarget(path) : QString::number(info.st_size));
+}
+
+} // namespace
+
+class SettingsFaultTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void faults_data();
+    void faults();
+};
+
+void SettingsFaultTest::initTestCase()
+{
+    // The tests make and drop the windows themselves.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void SettingsFaultTest::faults_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<SettingsKey::Disposition>("seeded");
+    QTest::addColumn<QStringList>("experts");
+
+    using D = SettingsKey::Disposition;
+    QTest::newRow("directory") << int(Directory) << D::OpenedExisting << QStringList();
+    // Run as root too: the row lowers the right to read any file meanwhile.
+    QTest::newRow("no read permission") << int(Unreadable) << D::OpenedExisting << QStringList();
+    // ENOTDIR: refused to root as to anyone; the folder cannot be made either.
+    QTest::newRow("path through a file") << int(PathThroughFile) << D::Failed << QStringList();
+    // The heading line is far too long and counts as absent; the name after it
+    // is an ordinary one.
+    QTest::newRow("100 MB") << int(Huge) << D::OpenedExisting
+                            << QStringList {QString::fromUtf8(LateName)};
+    QTest::newRow("symbolic link loop") << int(LinkLoop) << D::OpenedExisting << QStringList();
+    // Opening a pipe for reading waits for a writer unless told not to.
+    QTest::newRow("named pipe") << int(NamedPipe) << D::OpenedExisting << QStringList();
+    // A link to a device that never ends.
+    QTest::newRow("link to /dev/zero") << int(EndlessDevice) << D::OpenedExisting << QStringList();
+}
+
+void SettingsFaultTest::faults()
+{
+    QFETCH(int, fault);
+    QFETCH(SettingsKey::Disposition, seeded);
+    QFETCH(QStringList, experts);
+
+    robust::SettingsRoot root;
+    const QString path = root.filePath();
+    const QByteArray nativePath = QFile::encodeName(path);
+    const QString folder = QFileInfo(path).path();
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<WithoutReadOverride> refused;
+
+    switch (Fault(fault)) {
+    case Directory:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Unreadable: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Title=Чужой заголовок\nName1=Чужой Ч.Ч.\n");
+        file.close();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        refused = std::make_unique<WithoutReadOverride>();
+        const int fd = ::open(nativePath.constData(), O_RDONLY);
+        if (fd >= 0) {
+            ::close(fd);
+            QSKIP("This process reads a mode-000 file even with CAP_DAC_OVERRIDE lowered "
+                  "(capset refused?); the row \"path through a file\" shows a refused open.");
+        }
+        QCOMPARE(errno, EACCES);
+        break;
+    }
+    case PathThroughFile: {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("Title=Не папка\n");
+        break;
+    }
+    case Huge:
+        QVERIFY(WriteHugeFile(path));
+        break;
+    case LinkLoop:
+        QVERIFY(::symlink("Morindal.conf.loop", nativePath.constData()) == 0);
+        QVERIFY(::symlink("Morindal.conf",
+                          QFile::encodeName(path + QStringLiteral(".loop")).constData())
+                == 0);
+        break;
+    case NamedPipe:
+        QVERIFY(::mkfifo(nativePath.constData(), 0644) == 0);
+        break;
+    case EndlessDevice:
+        QVERIFY(::symlink("/dev/zero", nativePath.constData()) == 0);
+        break;
+    }
+    const QString shape = Shape(path);
+
+    // Seeding and reading straight through the key, as the entry and the
+    // print command do.
+    FileSettingsKey &key = root.key();
+    QCOMPARE(int(ReturnsOrDie("Seeding", [&key] { return SeedDefaults(key); })), int(seeded));
+    QCOMPARE(Shape(path), shape);
+
+    const qint64 residentBefore = robust::ResidentKiB();
+    const bool peakReset = robust::ResetPeakResident();
+    QElapsedTimer clock;
+    clock.start();
+    const auto [title, names] = ReturnsOrDie(
+        "Reading", [&key] { return std::pair(ReadTitle(key), ReadExpertNames(key)); });
+    const qint64 elapsed = clock.elapsed();
+    const qint64 peak = robust::PeakResidentKiB();
+    QVERIFY(!title);
+    QStringList read;
+    for (const std::string &name : names)
+        read << QString::fromStdString(name);
+    QCOMPARE(read, experts);
+
+    if (fault == Huge) {
+        qInfo("Reading the 100 MB file twice: %lld ms; resident %lld KiB before, peak %lld KiB "
+              "while reading%s",
+              elapsed, residentBefore, peak, peakReset ? "" : " (peak not reset)");
+        // Streamed in small pieces, it costs next to nothing; a reader that
+        // took the file in whole would add its 100 MiB.
+        if (peakReset)
+            QVERIFY2(peak - residentBefore < 32 * 1024,
+                     qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peak - residentBefore)));
+    }
+
+    // The windows start as designed over the same key.
+    robust::Windows windows(key);
+    QCOMPARE(windows.form().windowTitle(), QString::fromUtf8(AppTitle));
+    QCOMPARE(windows.expertList(), experts);
+    QCOMPARE(windows.form().findChild<QComboBox *>(QStringLiteral("ComboBox1"))->currentText(),
+             experts.value(0));
+    QCOMPARE(windows.koefText(), QStringLiteral("0"));
+
+    windows.mark(TagOf(1, OptionMale));
+    windows.mark(TagOf(19, OptionMale));
+    windows.mark(TagOf(39, OptionMale));
+    windows.mark(TagOf(38, OptionFemale));
+    QCOMPARE(windows.koefText(), QStringLiteral("47,712"));
+    QCOMPARE(windows.verdictText(), QStringLiteral("М"));
+
+    // The print command reads the heading once more and keeps the designed one.
+    windows.print();
+    QCOMPARE(windows.previews(), 1);
+    QCOMPARE(windows.report().QRLabelTit->caption(), QString::fromUtf8(DefaultTitle));
+    QCOMPARE(windows.report().QRLabelFio->caption(), experts.value(0));
+    QCOMPARE(windows.report().QRLabelDK->caption(), QStringLiteral("47,712"));
+    QCOMPARE(windows.report().QRLabelSex->caption(), QStringLiteral("М"));
+    QVERIFY(windows.report().previewWindows().isEmpty());
+    QCOMPARE(Shape(path), shape);
+}
+
+QTEST_MAIN(SettingsFaultTest)
+#include "SettingsFaultTest.moc"

@@ -1,0 +1,102 @@
+// One short working session of the whole program, for memcheck: the start-up
+// as the entry makes it, marks, the header's navigation, a print command with
+// its preview closed, the About box shown and closed, and the end through
+// "Выход". No test framework: what memcheck sees is the program's own work.
+// Exit status 0 when every step ran; it prints the steps it ran.
+#include "app/FileSettingsKey.h"
+#include "app/SettingsKey.h"
+#include "app/Startup.h"
+#include "core/FeatureCatalogue.h"
+#include "report/QRPreview.h"
+#include "report/ReportPol.h"
+#include "ui/About.h"
+#include "ui/ZorvelMain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace zorvel;
+
+namespace {
+
+QStringList Done;
+
+template<typename T> T *Find(QObject *in, const char *name)
+{
+    auto *found = in->findChild<T *>(QLatin1StringView(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
+}
+
+void Click(const QString &name)
+{
+    Find<QAbstractButton>(ZorvelPolForm, qPrintable(name))->click();
+}
+
+void Script()
+{
+    // Marks on the panel on show, the frontal bone.
+    for (int feature : {0, 1, 2})
+        Click(QStringLiteral("OptionButton%1").arg(TagOf(feature, OptionMale)));
+    Click(QStringLiteral("OptionButton%1").arg(TagOf(3, OptionFemale)));
+    Done << QStringLiteral("marks");
+
+    // Every header button once, then back into the brain section, marking on
+    // the way.
+    for (const char *button :
+         {"SpeedButton6", "SpeedButton7", "SpeedButton8", "SpeedButton9", "SpeedButton2",
+          "SpeedButton3", "SpeedButton4", "ButtonOtdel", "ButtonKost"}) {
+        Click(QString::fromLatin1(button));
+    }
+    Click(QStringLiteral("OptionButton%1").arg(TagOf(39, OptionMale)));
+    Done << QStringLiteral("navigation");
+
+    // The print command, its preview closed as soon as it is shown.
+    QObject::connect(
+        QRZorvelForm, &TQuickRep::previewOpened, QRZorvelForm,
+        [](TQRPreviewWindow *window) { QTimer::singleShot(0, window, &QWidget::close); },
+        Qt::SingleShotConnection);
+    Find<QAction>(ZorvelPolForm, "N1")->trigger();
+    if (QRZorvelForm->previewWindows().isEmpty())
+        Done << QStringLiteral("print");
+
+    // The About box, closed by its OK button from inside its own loop.
+    QTimer::singleShot(0, AboutBox, [] {
+        if (QApplication::activeModalWidget() == AboutBox)
+            Find<QAbstractButton>(AboutBox, "OKButton")->click();
+    });
+    Find<QAction>(ZorvelPolForm, "About1")->trigger();
+    if (!AboutBox->isVisible())
+        Done << QStringLiteral("about");
+
+    Done << QStringLiteral("exit");
+    Find<QAction>(ZorvelPolForm, "ExitItem")->trigger();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir root;
+    FileSettingsKey settings(root.path().toStdString());
+    SeedDefaults(settings);
+
+    QApplication app(argc, argv);
+    QTimer::singleShot(0, &app, &Script);
+    // Under memcheck a step takes many times as long; a hang still ends.
+    QTimer::singleShot(600000, &app, [] {
+        std::fputs("session: stuck, ended by its watchdog\n", stderr);
+        QCoreApplication::exit(2);
+    });
+    const int status = RunZorvel(app, settings);
+
+    const QString steps = Done.join(QStringLiteral(", "));
+    std::fprintf(stderr, "session: %s\n", qPrintable(steps));
+    const bool complete = Done.size() == 5 && status == 0;
+    return complete ? 0 : 1;
+}
