@@ -69,8 +69,7 @@ void FeatureCaption::paintEvent(QPaintEvent *)
     const QPoint origin = contentsRect().topLeft();
 
     const QTextLayout &dark = *LaidOut(m_dark, text()).layout;
-    const QTextLayout &white
-        = m_whiteText == text() ? dark : *LaidOut(m_white, m_whiteText).layout;
+    const QTextLayout &white = m_whiteText == text() ? dark : *LaidOut(m_white, m_whiteText).layout;
     painter.setPen(Qt::white);
     white.draw(&painter, origin + QPoint(1, 1));
     painter.setPen(palette().color(QPalette::WindowText));

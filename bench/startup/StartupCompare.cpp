@@ -145,8 +145,7 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-template<typename Field>
-double MedianOf(const Program &program, Field field)
+template<typename Field> double MedianOf(const Program &program, Field field)
 {
     std::vector<double> values;
     for (const Sample &sample : program.samples)
@@ -245,8 +244,8 @@ int main(int argc, char *argv[])
                     MedianOf(*program, &Sample::firstPaintMs), MedianOf(*program, &Sample::exitMs),
                     MedianOf(*program, &Sample::cpuMs), MedianOf(*program, &Sample::peakRssMiB));
 
-    const double timeRatio = MedianOf(zorvel, &Sample::firstPaintMs)
-        / MedianOf(minimal, &Sample::firstPaintMs);
+    const double timeRatio
+        = MedianOf(zorvel, &Sample::firstPaintMs) / MedianOf(minimal, &Sample::firstPaintMs);
     const double exitRatio = MedianOf(zorvel, &Sample::exitMs) / MedianOf(minimal, &Sample::exitMs);
     const double cpuRatio = MedianOf(zorvel, &Sample::cpuMs) / MedianOf(minimal, &Sample::cpuMs);
     const double extraMiB

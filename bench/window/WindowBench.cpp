@@ -2,10 +2,10 @@
 // to ДК and the verdict shown, and the print command, from the menu to the
 // first page painted in its preview. The real windows, on Qt's offscreen
 // platform unless another is given, with a settings folder of their own.
-#include "app/FileSettingsKey.h"
+#include "app/SettingsKey.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
-#include "ui/About.h"
+#include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelMain.h"
 
 #include <QAbstractButton>
@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrintPreviewWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -24,48 +23,30 @@
 
 namespace {
 
+// A settings folder seeded as a first start seeds it.
+struct SeededSettings {
+    SeededSettings() { zorvel::SeedDefaults(root.key()); }
+    zorvel::test::SettingsRoot root;
+};
+
 // The program's three windows as the start leaves them, over a seeded
-// settings folder, the main window shown and exposed.
-class Session
+// settings folder, the main window shown and exposed. Previews stay open for
+// the benchmark to close.
+class Session : private SeededSettings, public zorvel::test::ProgramWindows
 {
 public:
     Session()
-        : m_key(m_root.path().toStdString())
+        : ProgramWindows(root.key(), Previews::LeaveOpen)
     {
-        zorvel::SeedDefaults(m_key);
-        m_form = std::make_unique<TZorvelPolForm>(m_key);
-        ZorvelPolForm = m_form.get();
-        m_about = std::make_unique<TAboutBox>(m_form.get());
-        AboutBox = m_about.get();
-        m_report = std::make_unique<TQRZorvelForm>();
-        QRZorvelForm = m_report.get();
-        m_form->show();
-        m_ready = QTest::qWaitForWindowExposed(m_form.get());
-        m_koef = m_form->findChild<QLabel *>(QStringLiteral("LabelKoef"));
-        m_sex = m_form->findChild<QLabel *>(QStringLiteral("LabelSex"));
-    }
-    ~Session()
-    {
-        QRZorvelForm = nullptr;
-        AboutBox = nullptr;
-        ZorvelPolForm = nullptr;
+        m_ready = QTest::qWaitForWindowExposed(&form());
+        m_koef = form().findChild<QLabel *>(QStringLiteral("LabelKoef"));
+        m_sex = form().findChild<QLabel *>(QStringLiteral("LabelSex"));
     }
 
     bool ready() const { return m_ready && m_koef && m_sex; }
-    TZorvelPolForm &form() { return *m_form; }
-    TQRZorvelForm &report() { return *m_report; }
-    QAbstractButton *option(int tag) const
-    {
-        return m_form->findChild<QAbstractButton *>(QStringLiteral("OptionButton%1").arg(tag));
-    }
     QString shown() const { return m_sex->text() + u' ' + m_koef->text(); }
 
 private:
-    QTemporaryDir m_root;
-    zorvel::FileSettingsKey m_key;
-    std::unique_ptr<TZorvelPolForm> m_form;
-    std::unique_ptr<TAboutBox> m_about;
-    std::unique_ptr<TQRZorvelForm> m_report;
     QLabel *m_koef = nullptr;
     QLabel *m_sex = nullptr;
     bool m_ready = false;
@@ -109,7 +90,7 @@ void BM_OptionMouseClick(benchmark::State &state)
     }
     std::array<QAbstractButton *, 14> buttons {};
     for (std::size_t k = 0; k < buttons.size(); ++k)
-        buttons[k] = session.option(FrontalTags()[k]);
+        buttons[k] = session.optionButton(FrontalTags()[k]);
     const QString before = session.shown();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -132,7 +113,7 @@ void BM_OptionMouseClickPainted(benchmark::State &state)
     }
     std::array<QAbstractButton *, 14> buttons {};
     for (std::size_t k = 0; k < buttons.size(); ++k)
-        buttons[k] = session.option(FrontalTags()[k]);
+        buttons[k] = session.optionButton(FrontalTags()[k]);
     std::size_t i = 0;
     for (auto _ : state) {
         QTest::mouseClick(buttons[i], Qt::LeftButton);
@@ -195,10 +176,9 @@ void BM_PrintToFirstPagePainted(benchmark::State &state)
 
     QElapsedTimer clock;
     std::unique_ptr<FirstPagePaint> watch;
-    QObject::connect(&session.report(), &TQuickRep::previewOpened, &session.report(),
-                     [&](TQRPreviewWindow *window) {
-                         watch = std::make_unique<FirstPagePaint>(clock, window);
-                     });
+    QObject::connect(
+        &session.report(), &TQuickRep::previewOpened, &session.report(),
+        [&](TQRPreviewWindow *window) { watch = std::make_unique<FirstPagePaint>(clock, window); });
     // Ends a preview that is never painted, so that the failure shows.
     QTimer watchdog;
     watchdog.setSingleShot(true);

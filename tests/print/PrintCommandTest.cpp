@@ -1,106 +1,53 @@
-#include "app/FileSettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
+#include "tests/support/ProgramWindows.h"
 #include "ui/About.h"
 #include "ui/ZorvelMain.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <functional>
-#include <memory>
-#include <utility>
 
 namespace {
 
+// The settings folder comes first, so that it is there, file and all, before
+// the windows read it.
+struct SettingsHolder {
+    zorvel::test::SettingsRoot settings;
+};
+
 // A run of the program's windows over a settings folder of the test's own.
-class Session
+class Session : private SettingsHolder, public zorvel::test::ProgramWindows
 {
 public:
     explicit Session(const QByteArray *settingsFile = nullptr)
-        : m_key(std::filesystem::path(m_root.path().toStdString()))
-    {
-        if (settingsFile)
-            writeSettings(*settingsFile);
-        m_form = std::make_unique<TZorvelPolForm>(m_key);
-        ZorvelPolForm = m_form.get();
-        m_about = std::make_unique<TAboutBox>(m_form.get());
-        AboutBox = m_about.get();
-        m_report = std::make_unique<TQRZorvelForm>();
-        QRZorvelForm = m_report.get();
-        m_form->show();
-        // Each preview is looked at, then closed as the user would.
-        QObject::connect(m_report.get(), &TQuickRep::previewOpened, m_report.get(),
-                         [this](TQRPreviewWindow *window) {
-                             ++m_previews;
-                             if (auto handler = std::exchange(m_onPreview, {}))
-                                 handler(window);
-                             QTimer::singleShot(0, window, &QWidget::close);
-                         });
-    }
-    ~Session()
-    {
-        QRZorvelForm = nullptr;
-        AboutBox = nullptr;
-        ZorvelPolForm = nullptr;
-    }
+        : SettingsHolder {settingsFile ? zorvel::test::SettingsRoot(*settingsFile)
+                                       : zorvel::test::SettingsRoot()}
+        , ProgramWindows(settings.key())
+    { }
 
-    void writeSettings(const QByteArray &contents)
-    {
-        const auto path = QString::fromStdString(m_key.filePath().string());
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-    }
-
-    TZorvelPolForm &form() { return *m_form; }
-    TQRZorvelForm &report() { return *m_report; }
-    int previews() const { return m_previews; }
-    // What to do in the next preview, once it is shown.
-    void onPreview(std::function<void(TQRPreviewWindow *)> handler)
-    {
-        m_onPreview = std::move(handler);
-    }
+    void writeSettings(const QByteArray &contents) { QVERIFY(settings.write(contents)); }
 
     template<typename T> T *find(const QString &name)
     {
-        auto *widget = m_form->findChild<T *>(name);
+        auto *widget = form().findChild<T *>(name);
         if (!widget)
             qFatal("no widget %s", qPrintable(name));
         return widget;
     }
-    void mark(int tag)
-    {
-        find<QAbstractButton>(QStringLiteral("OptionButton%1").arg(tag))->click();
-    }
-    void print() { m_form->N1Click(); }
 
-    TQRLabel *label(int tag) const
+    TQRLabel *label(int tag)
     {
-        for (TQRLabel *label : m_report->labels())
+        for (TQRLabel *label : report().labels())
             if (label->tag() == tag)
                 return label;
         qFatal("no label with tag %d", tag);
     }
-
-private:
-    QTemporaryDir m_root;
-    zorvel::FileSettingsKey m_key;
-    std::unique_ptr<TZorvelPolForm> m_form;
-    std::unique_ptr<TAboutBox> m_about;
-    std::unique_ptr<TQRZorvelForm> m_report;
-    std::function<void(TQRPreviewWindow *)> m_onPreview;
-    int m_previews = 0;
 };
 
 void TypeText(QWidget *widget, const QString &text)

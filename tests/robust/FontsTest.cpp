@@ -3,10 +3,10 @@
 // stand in, and every width and line break was laid out with them. A machine
 // without them must say so plainly; a machine with no fonts at all must still
 // run the program, if unreadably.
-#include "RobustSession.h"
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
+#include "tests/support/ProgramWindows.h"
 #include "ui/About.h"
 #include "ui/ZorvelMain.h"
 
@@ -80,8 +80,8 @@ void FontsTest::withoutAnyFont()
         QSKIP("fontconfig finds fonts here; CTest runs this case as robust_fonts_none, with "
               "FONTCONFIG_FILE naming a configuration without font folders");
 
-    robust::SettingsRoot root;
-    robust::Windows windows(root.key());
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
     QVERIFY(QTest::qWaitForWindowExposed(&windows.form()));
     windows.form().grab();
 

@@ -1,10 +1,11 @@
 // A long working day in one run: the print command again and again, and the
 // option buttons clicked by the thousand. Nothing may pile up: windows, loops
 // or memory. The resident sizes go to the log; only a generous bound is held.
-#include "RobustSession.h"
+#include "Resident.h"
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
+#include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelMain.h"
 
 #include <QAbstractButton>
@@ -55,8 +56,8 @@ void LongUseTest::initTestCase()
 
 void LongUseTest::printCommands()
 {
-    robust::SettingsRoot root;
-    robust::Windows windows(root.key());
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
     windows.mark(TagOf(0, OptionMale));
     for (int i = 0; i < WarmUp; ++i)
         windows.print();
@@ -85,8 +86,8 @@ void LongUseTest::printCommands()
 
 void LongUseTest::optionClicks()
 {
-    robust::SettingsRoot root;
-    robust::Windows windows(root.key());
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
     QVERIFY(QTest::qWaitForWindowExposed(&windows.form()));
 
     // Goes to the feature's panel, then clicks the button as the mouse does.

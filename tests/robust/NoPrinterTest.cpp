@@ -2,10 +2,10 @@
 // socket that does not exist, so Qt's CUPS plugin finds no queue at all. The
 // expert presses "Печать" in the preview all the same; he must be told, in the
 // preview, and the preview and the program must go on as before.
-#include "RobustSession.h"
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
+#include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelMain.h"
 
 #include <QAction>
@@ -122,8 +122,8 @@ void NoPrinterTest::initTestCase()
 
 void NoPrinterTest::printWithoutPrintService()
 {
-    robust::SettingsRoot root;
-    robust::Windows windows(root.key());
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
     windows.mark(TagOf(1, OptionMale));
     windows.mark(TagOf(38, OptionFemale));
     const QString koef = windows.koefText();

@@ -2,11 +2,12 @@
 // file at all, unreadable, enormous, a link that leads nowhere. None of that
 // may stop the program: nothing is read, the windows start as designed, the
 // print command works, and the file is left as it was found.
-#include "RobustSession.h"
+#include "Resident.h"
 #include "app/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "report/ReportPol.h"
+#include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelMain.h"
 
 #include <QApplication>
@@ -170,7 +171,7 @@ void SettingsFaultTest::faults()
     QFETCH(SettingsKey::Disposition, seeded);
     QFETCH(QStringList, experts);
 
-    robust::SettingsRoot root;
+    zorvel::test::SettingsRoot root;
     const QString path = root.filePath();
     const QByteArray nativePath = QFile::encodeName(path);
     const QString folder = QFileInfo(path).path();
@@ -254,7 +255,7 @@ void SettingsFaultTest::faults()
     }
 
     // The windows start as designed over the same key.
-    robust::Windows windows(key);
+    zorvel::test::ProgramWindows windows(key);
     QCOMPARE(windows.form().windowTitle(), QString::fromUtf8(AppTitle));
     QCOMPARE(windows.expertList(), experts);
     QCOMPARE(windows.form().findChild<QComboBox *>(QStringLiteral("ComboBox1"))->currentText(),

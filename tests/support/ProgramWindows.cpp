@@ -1,4 +1,4 @@
-#include "RobustSession.h"
+#include "tests/support/ProgramWindows.h"
 
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
@@ -7,23 +7,41 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <utility>
 
-namespace robust {
+namespace zorvel::test {
 
 SettingsRoot::SettingsRoot()
     : m_key(std::filesystem::path(m_root.path().toStdString()))
 { }
+
+SettingsRoot::SettingsRoot(const QByteArray &contents)
+    : SettingsRoot()
+{
+    if (!write(contents))
+        qFatal("cannot write the settings file %s", qPrintable(filePath()));
+}
 
 QString SettingsRoot::filePath() const
 {
     return QString::fromStdString(m_key.filePath().string());
 }
 
-Windows::Windows(const zorvel::SettingsKey &key)
+bool SettingsRoot::write(const QByteArray &contents) const
+{
+    const QString path = filePath();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(contents) == contents.size();
+}
+
+ProgramWindows::ProgramWindows(const SettingsKey &key, Previews previews)
 {
     m_form = std::make_unique<TZorvelPolForm>(key);
     ZorvelPolForm = m_form.get();
@@ -33,22 +51,23 @@ Windows::Windows(const zorvel::SettingsKey &key)
     QRZorvelForm = m_report.get();
     m_form->show();
     QObject::connect(m_report.get(), &TQuickRep::previewOpened, m_report.get(),
-                     [this](TQRPreviewWindow *window) {
+                     [this, previews](TQRPreviewWindow *window) {
                          ++m_previews;
                          if (auto handler = std::exchange(m_onPreview, {}))
                              handler(window);
-                         QTimer::singleShot(0, window, &QWidget::close);
+                         if (previews == Previews::Close)
+                             QTimer::singleShot(0, window, &QWidget::close);
                      });
 }
 
-Windows::~Windows()
+ProgramWindows::~ProgramWindows()
 {
     QRZorvelForm = nullptr;
     AboutBox = nullptr;
     ZorvelPolForm = nullptr;
 }
 
-QAbstractButton *Windows::optionButton(int tag) const
+QAbstractButton *ProgramWindows::optionButton(int tag) const
 {
     auto *button = m_form->findChild<QAbstractButton *>(QStringLiteral("OptionButton%1").arg(tag));
     if (!button)
@@ -56,17 +75,17 @@ QAbstractButton *Windows::optionButton(int tag) const
     return button;
 }
 
-void Windows::mark(int tag) const
+void ProgramWindows::mark(int tag) const
 {
     optionButton(tag)->click();
 }
 
-void Windows::print()
+void ProgramWindows::print()
 {
     m_form->N1Click();
 }
 
-QStringList Windows::expertList() const
+QStringList ProgramWindows::expertList() const
 {
     auto *combo = m_form->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
     QStringList names;
@@ -75,47 +94,14 @@ QStringList Windows::expertList() const
     return names;
 }
 
-QString Windows::koefText() const
+QString ProgramWindows::koefText() const
 {
     return m_form->findChild<QLabel *>(QStringLiteral("LabelKoef"))->text();
 }
 
-QString Windows::verdictText() const
+QString ProgramWindows::verdictText() const
 {
     return m_form->findChild<QLabel *>(QStringLiteral("LabelSex"))->text();
 }
 
-namespace {
-
-qint64 StatusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
-
-qint64 ResidentKiB()
-{
-    return StatusKiB("VmRSS");
-}
-
-qint64 PeakResidentKiB()
-{
-    return StatusKiB("VmHWM");
-}
-
-bool ResetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-} // namespace robust
+} // namespace zorvel::test
