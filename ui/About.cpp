@@ -17,9 +17,9 @@ namespace {
 // stand-in: fontconfig's own default would be too wide for the panel.
 QFont DialogFont(int pixels)
 {
-    QFont font;
-    font.setFamily(zorvel::InstalledFamily(
-        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")}));
+    static const QString family = zorvel::InstalledFamily(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    QFont font(family);
     font.setPixelSize(pixels);
     return font;
 }
@@ -49,8 +49,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     setPalette(black);
 
     const std::string_view title = zorvel::AppTitle;
-    ui->ProductName->setText(QStringLiteral("Программа \"%1\"")
-                                 .arg(QString::fromUtf8(title)));
+    ui->ProductName->setText(QStringLiteral("Программа \"%1\"").arg(QString::fromUtf8(title)));
     for (QLabel *label : {ui->ProductName, ui->Label2, ui->Label3}) {
         label->setFont(DialogFont(LabelFontPixels));
         label->adjustSize();

@@ -62,6 +62,15 @@ const std::array<int, 14> &FrontalTags()
     return tags;
 }
 
+// The buttons of FrontalTags(), in its order.
+std::array<QAbstractButton *, 14> FrontalButtons(const Session &session)
+{
+    std::array<QAbstractButton *, 14> buttons {};
+    for (std::size_t k = 0; k < buttons.size(); ++k)
+        buttons[k] = session.optionButton(FrontalTags()[k]);
+    return buttons;
+}
+
 // The handler alone, as the button group calls it.
 void BM_ButtonSelectClick(benchmark::State &state)
 {
@@ -88,9 +97,7 @@ void BM_OptionMouseClick(benchmark::State &state)
         state.SkipWithError("the main window did not show");
         return;
     }
-    std::array<QAbstractButton *, 14> buttons {};
-    for (std::size_t k = 0; k < buttons.size(); ++k)
-        buttons[k] = session.optionButton(FrontalTags()[k]);
+    const auto buttons = FrontalButtons(session);
     const QString before = session.shown();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -111,9 +118,7 @@ void BM_OptionMouseClickPainted(benchmark::State &state)
         state.SkipWithError("the main window did not show");
         return;
     }
-    std::array<QAbstractButton *, 14> buttons {};
-    for (std::size_t k = 0; k < buttons.size(); ++k)
-        buttons[k] = session.optionButton(FrontalTags()[k]);
+    const auto buttons = FrontalButtons(session);
     std::size_t i = 0;
     for (auto _ : state) {
         QTest::mouseClick(buttons[i], Qt::LeftButton);

@@ -157,6 +157,23 @@ void Fill(TQRZorvelForm &report)
     LabelWithTag(report, 103)->setCaption(LongOption);
 }
 
+// The current data row's text printed on `page` with its anchor edge at x
+// and its top at `top`, both within Tolerance.
+void CheckPlacedAsRow(const PdfPage &page)
+{
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(double, x);
+    QFETCH(double, top);
+
+    const QRectF box = FindText(page, text, top, x);
+    QVERIFY2(!box.isNull(), qPrintable(u"«%1» not printed near %2 mm"_s.arg(text).arg(top)));
+    QVERIFY2(std::abs(EdgeOf(box, LabelAnchor(anchor)) - x) < Tolerance,
+             qPrintable(u"x %1 mm, expected %2"_s.arg(EdgeOf(box, LabelAnchor(anchor))).arg(x)));
+    QVERIFY2(std::abs(box.top() - top) < Tolerance,
+             qPrintable(u"top %1 mm, expected %2"_s.arg(box.top()).arg(top)));
+}
+
 } // namespace
 
 class ReportPageTest : public QObject
@@ -388,17 +405,7 @@ void ReportPageTest::designedPage_data()
 
 void ReportPageTest::designedPage()
 {
-    QFETCH(QString, text);
-    QFETCH(int, anchor);
-    QFETCH(double, x);
-    QFETCH(double, top);
-
-    const QRectF box = FindText(m_designed, text, top, x);
-    QVERIFY2(!box.isNull(), qPrintable(u"«%1» not printed near %2 mm"_s.arg(text).arg(top)));
-    QVERIFY2(std::abs(EdgeOf(box, LabelAnchor(anchor)) - x) < Tolerance,
-             qPrintable(u"x %1 mm, expected %2"_s.arg(EdgeOf(box, LabelAnchor(anchor))).arg(x)));
-    QVERIFY2(std::abs(box.top() - top) < Tolerance,
-             qPrintable(u"top %1 mm, expected %2"_s.arg(box.top()).arg(top)));
+    CheckPlacedAsRow(m_designed);
 }
 
 void ReportPageTest::filledPage_data()
@@ -433,17 +440,7 @@ void ReportPageTest::filledPage_data()
 
 void ReportPageTest::filledPage()
 {
-    QFETCH(QString, text);
-    QFETCH(int, anchor);
-    QFETCH(double, x);
-    QFETCH(double, top);
-
-    const QRectF box = FindText(m_filled, text, top, x);
-    QVERIFY2(!box.isNull(), qPrintable(u"«%1» not printed near %2 mm"_s.arg(text).arg(top)));
-    QVERIFY2(std::abs(EdgeOf(box, LabelAnchor(anchor)) - x) < Tolerance,
-             qPrintable(u"x %1 mm, expected %2"_s.arg(EdgeOf(box, LabelAnchor(anchor))).arg(x)));
-    QVERIFY2(std::abs(box.top() - top) < Tolerance,
-             qPrintable(u"top %1 mm, expected %2"_s.arg(box.top()).arg(top)));
+    CheckPlacedAsRow(m_filled);
 }
 
 void ReportPageTest::emptyCaptionsPrintNothing()
