@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures: the header, panel and strip backgrounds, the
-print button's glyph and the program icon.
+print button's glyph and the program icon at 16 and 32 px. The larger icons
+and the Windows icon come from zorvel.svg, drawn on the same grid, through
+make_icons.sh, which runs after this.
 
 Standard library only, and deterministic: running it again gives the same
 bytes, so the committed pictures can always be regenerated and compared.
@@ -51,38 +54,6 @@ def write_png_rgba(path, width, height, pixels):
     png += _png_chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
-
-
-def _ico_image(pixels):
-    """One icon image as a 32-bit DIB with its AND mask, as every Windows
-    version reads it (PNG-compressed icon images need Vista or later)."""
-    size = len(pixels)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    colour = b"".join(
-        bytes((b, g, r, a)) for row in reversed(pixels) for (r, g, b, a) in row
-    )
-    mask_stride = ((size + 31) // 32) * 4
-    mask = b""
-    for row in reversed(pixels):
-        bits = bytearray(mask_stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bytes(bits)
-    return header + colour + mask
-
-
-def write_ico(path, images):
-    """A multi-size .ico from square RGBA images, largest first."""
-    blobs = [_ico_image(p) for p in images]
-    out = struct.pack("<HHH", 0, 1, len(blobs))
-    offset = 6 + 16 * len(blobs)
-    for pixels, blob in zip(images, blobs):
-        size = len(pixels)
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob), offset)
-        offset += len(blob)
-    with open(path, "wb") as f:
-        f.write(out + b"".join(blobs))
 
 
 # ------------------------------------------------------------ textured surface
@@ -287,7 +258,6 @@ def main():
     icons = {size: program_icon(size) for size in (32, 16)}
     for size, pixels in icons.items():
         write_png_rgba(os.path.join(out, f"zorvel-{size}.png"), size, size, pixels)
-    write_ico(os.path.join(out, "zorvel.ico"), [icons[32], icons[16]])
 
 
 if __name__ == "__main__":
