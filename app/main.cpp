@@ -1,5 +1,5 @@
 #include "app/FontWarmUp.h"
-#include "app/SettingsKey.h"
+#include "app/settings/SettingsKey.h"
 #include "app/Startup.h"
 
 #include <QApplication>

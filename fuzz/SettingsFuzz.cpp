@@ -9,7 +9,7 @@
 // final CR dropped, names matched without regard to ASCII case, the first line
 // with a name winning, and a value counting only when it is UTF-8 (checked with
 // Qt's decoder, not ours) of at most MaxValueLength characters.
-#include "app/FileSettingsKey.h"
+#include "app/settings/FileSettingsKey.h"
 
 #include <QByteArrayView>
 #include <QList>

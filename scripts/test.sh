@@ -1,9 +1,10 @@
 #!/bin/sh
 # Sets up a fresh Debian 12 machine, builds everything and runs every test
-# headless: the Qt-free libraries cross-built for Windows under Wine, every test
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, the two file
-# readers fuzzed briefly, then every test of the shipped build. The last lines
-# are CTest's summary of that build.
+# headless: the includes checked against the dependency graph, the Qt-free
+# libraries cross-built for Windows under Wine, every test built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the two file readers fuzzed
+# briefly, then every test of the shipped build. The last lines are CTest's
+# summary of that build.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,6 +12,9 @@ jobs=$(nproc)
 scripts/setup.sh
 
 status=0
+# The libraries' includes against the dependency graph; it takes no time.
+scripts/check-includes.sh || status=1
+
 scripts/wine-tests.sh || status=1
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON

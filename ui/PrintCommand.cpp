@@ -1,6 +1,6 @@
 // The print command: copies the heading, the window's fields, the counts and
 // every feature's mark and option text into the appendix page, then previews it.
-#include "app/SettingsKey.h"
+#include "app/settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "report/ReportPol.h"
 #include "ui/ZorvelMain.h"

@@ -1,6 +1,6 @@
 #include "ui/ZorvelMain.h"
 
-#include "app/SettingsKey.h"
+#include "app/settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "ui/About.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsKey.h"
+#include "app/settings/SettingsKey.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "app/RegistrySettingsKey.h"
+#include "app/settings/RegistrySettingsKey.h"
 
 #include <algorithm>
 #include <array>

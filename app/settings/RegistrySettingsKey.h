@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsKey.h"
+#include "app/settings/SettingsKey.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

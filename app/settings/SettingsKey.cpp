@@ -1,4 +1,4 @@
-#include "app/SettingsKey.h"
+#include "app/settings/SettingsKey.h"
 
 #include "core/ProgramTexts.h"
 

@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 
-#include "app/FileSettingsKey.h"
+#include "app/settings/FileSettingsKey.h"
 #include "core/ProgramTexts.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"

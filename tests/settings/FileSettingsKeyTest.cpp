@@ -1,4 +1,4 @@
-#include "app/FileSettingsKey.h"
+#include "app/settings/FileSettingsKey.h"
 
 #include "core/ProgramTexts.h"
 

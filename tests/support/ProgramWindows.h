@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileSettingsKey.h"
+#include "app/settings/FileSettingsKey.h"
 
 #include <QByteArray>
 #include <QString>

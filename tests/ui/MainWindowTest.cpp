@@ -1,6 +1,6 @@
 // The main window and the About box, driven through their widgets as the expert
 // uses them: find by object name, click, and look at what the window shows.
-#include "app/FileSettingsKey.h"
+#include "app/settings/FileSettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "report/ReportPol.h"
 #include "ui/About.h"

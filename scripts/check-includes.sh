@@ -1,0 +1,41 @@
+#!/bin/sh
+# Holds the libraries to the dependency graph of the README:
+#
+#   core <- settings (app/settings)
+#   core <- report <- ui (+ settings) <- app
+#
+# Fails, naming each offending line, when core/ includes anything but the
+# standard library and itself, the settings key anything but core, itself and
+# its platform's system headers, report/ anything of ui/ or app/, ui/ anything
+# of app/ outside the settings key; or when a library climbs out of the tree
+# with "../".
+set -eu
+cd "$(dirname "$0")/.."
+
+status=0
+# bad FOLDER PATTERN WHY: every include line under FOLDER matching PATTERN.
+bad() {
+    hits=$(grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*$2" "$1" || true)
+    [ -n "$hits" ] || return 0
+    printf 'check-includes: %s\n%s\n' "$3" "$hits" >&2
+    status=1
+}
+
+# core: the C++ standard headers (<cstdint>, <string_view>) and its own.
+bad core '<[^>]*[^a-z_>][^>]*>' 'core/ includes a header outside the standard library:'
+bad core '"([^"c]|c[^o]|co[^r]|cor[^e]|core[^/])[^"]*/' 'core/ includes a header outside core/:'
+# The settings key: core and itself; no Qt.
+bad app/settings '"(ui|report|tests)/' 'app/settings/ includes a layer above it:'
+bad app/settings '"app/[^s]' 'app/settings/ includes the start-up above it:'
+bad app/settings '<Q' 'app/settings/ includes Qt:'
+# report: core only, below the windows and the start-up.
+bad report '"(ui|app)/' 'report/ includes ui/ or app/:'
+# ui: core, report and the settings key; never the start-up.
+bad ui '"app/([^s]|s[^e]|se[^t]|set[^t]|sett[^i]|setti[^n]|settin[^g]|setting[^s]|settings[^/])' \
+    'ui/ includes app/ outside the settings key:'
+for dir in core app ui report; do
+    bad "$dir" '"\.\./' "$dir/ includes a header by climbing out of its folder:"
+done
+
+[ "$status" -eq 0 ] && echo "check-includes: the include graph holds"
+exit "$status"
