@@ -1,10 +1,12 @@
 #pragma once
 
+#include "report/PageSource.h"
 #include "report/ReportPage.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <utility>
 
 // The prepared-page file: a saved appendix page that reopens into a preview and
 // prints exactly as it was saved, in this run or a later one.
@@ -48,5 +50,30 @@ QByteArray WritePageFile(const PreparedPage &page);
 // On success fills `page` and returns an empty text; otherwise returns a text
 // for the user that says what is wrong, and leaves `page` untouched.
 QString ReadPageFile(QByteArrayView bytes, PreparedPage &page);
+
+// A page opened from a prepared-page file: shown and printed exactly as it was
+// saved. It prints on the printer of the source it was opened over, under that
+// source's title, so the user's print choices hold for it too, and hands the
+// orientation the print set-up chose back to that source.
+class OpenedPage final : public PageSource
+{
+public:
+    OpenedPage(PreparedPage page, PageSource &over)
+        : m_page(std::move(page))
+        , m_over(over)
+    { }
+
+    QString reportTitle() const override { return m_over.reportTitle(); }
+    PreparedPage preparePage() const override { return m_page; }
+    QPrinter *printer() override { return m_over.printer(); }
+    void keepOrientation(QPageLayout::Orientation orientation) override
+    {
+        m_over.keepOrientation(orientation);
+    }
+
+private:
+    PreparedPage m_page;
+    PageSource &m_over;
+};
 
 } // namespace zorvel

@@ -9,8 +9,7 @@
 #include <QString>
 
 // A text item of the report page. The report's filling finds the per-feature
-// labels by their tag: k for the mark of feature k, 100 + k for its option
-// text, -1 for every other label.
+// labels by their tag, whose kinds report/ReportPol.h defines.
 //
 // A label is placed by its anchor: the left edge, the right edge or the centre
 // line, in millimetres from the sheet's left edge, and its top from the sheet's

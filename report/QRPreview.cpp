@@ -1,8 +1,6 @@
 #include "report/QRPreview.h"
 
-#include "core/ProgramTexts.h"
 #include "report/PageFile.h"
-#include "report/QuickRep.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,11 +28,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString AppTitle()
-{
-    return QString::fromUtf8(zorvel::AppTitle);
-}
-
 // The theme's icon where the desktop has one, else the one Qt's own print
 // preview ships.
 QIcon PreviewIcon(const QString &name)
@@ -51,20 +44,19 @@ const auto PageFilter = u"Подготовленная страница Зорв
 
 } // namespace
 
-TQRPreviewWindow::TQRPreviewWindow(TQuickRep *report, QWidget *parent)
+TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     : QMainWindow(parent)
     , m_report(report)
     , m_screenPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(u"QRPreview"_s);
-    setWindowTitle(report ? report->reportTitle() : AppTitle());
+    setWindowTitle(report.reportTitle());
     // A preview never keeps the program running once the main window is gone.
     setAttribute(Qt::WA_QuitOnClose, false);
 
     // The page on screen is the one of this moment: a later filling reaches
     // the printer from here, but never changes what the user looked at.
-    if (report)
-        m_shownPage = report->PreparePage();
+    m_shownPage = report.preparePage();
     m_screenPrinter->setOutputFormat(QPrinter::PdfFormat);
 
     m_view = new QPrintPreviewWidget(m_screenPrinter.get(), this);
@@ -193,29 +185,25 @@ void TQRPreviewWindow::closeEvent(QCloseEvent *event)
 
 void TQRPreviewWindow::paintPreview(QPrinter *printer)
 {
-    printer->setPageLayout(zorvel::ReportPageLayout(m_shownPage.orientation));
-    printer->setFullPage(true);
+    zorvel::ApplyReportPage(*printer, m_shownPage.orientation);
     QPainter painter(printer);
     zorvel::RenderPage(painter, m_shownPage);
 }
 
-QPrinter *TQRPreviewWindow::targetPrinter()
+zorvel::PageSource &TQRPreviewWindow::source() const
 {
-    if (m_report)
-        return m_report->printer();
-    if (!m_ownPrinter)
-        m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return m_ownPrinter.get();
+    if (m_opened)
+        return *m_opened;
+    return m_report;
 }
 
 QString TQRPreviewWindow::printPage()
 {
     // The report's page is painted again from the labels as they stand now;
     // an opened page prints exactly as it was saved.
-    const zorvel::PreparedPage page
-        = (m_report && !m_showsOpenedPage) ? m_report->PreparePage() : m_shownPage;
-    const QString title = m_report ? m_report->reportTitle() : AppTitle();
-    const QString error = zorvel::PrintPreparedPage(*targetPrinter(), page, title);
+    zorvel::PageSource &page = source();
+    const QString error
+        = zorvel::PrintPreparedPage(*page.printer(), page.preparePage(), page.reportTitle());
     if (error.isEmpty())
         statusBar()->showMessage(u"Страница отправлена на печать."_s, 5000);
     else
@@ -225,7 +213,7 @@ QString TQRPreviewWindow::printPage()
 
 void TQRPreviewWindow::printSetup()
 {
-    QPrinter *printer = targetPrinter();
+    QPrinter *printer = source().printer();
     // On the heap and behind a guard: should this window go while the
     // dialog's loop runs, it takes the dialog with it.
     const QPointer<TQRPreviewWindow> self(this);
@@ -246,13 +234,12 @@ void TQRPreviewWindow::printSetup()
         return;
 
     const QPageLayout::Orientation orientation = printer->pageLayout().orientation();
-    if (m_report)
-        m_report->setOrientation(orientation);
+    source().keepOrientation(orientation);
     // The dialog has put the printer's default paper in place of Letter.
-    printer->setPageLayout(zorvel::ReportPageLayout(orientation));
-    printer->setFullPage(true);
+    zorvel::ApplyReportPage(*printer, orientation);
     // The screen shows the sheet as it will print; its texts stay as they were.
-    if (!m_showsOpenedPage && m_shownPage.orientation != orientation) {
+    // An opened page keeps the orientation it was saved with.
+    if (!m_opened && m_shownPage.orientation != orientation) {
         m_shownPage.orientation = orientation;
         m_view->updatePreview();
     }
@@ -266,8 +253,7 @@ QString TQRPreviewWindow::savePage(const QString &path) const
                                                          file.errorString());
     const bool pdf = path.endsWith(u".pdf"_s, Qt::CaseInsensitive);
     if (pdf) {
-        const QString title = m_report ? m_report->reportTitle() : AppTitle();
-        const QString error = zorvel::WritePagePdf(file, m_shownPage, title);
+        const QString error = zorvel::WritePagePdf(file, m_shownPage, source().reportTitle());
         if (!error.isEmpty())
             return error;
     } else {
@@ -298,8 +284,8 @@ QString TQRPreviewWindow::openPage(const QString &path)
         zorvel::PreparedPage page;
         QString readError = zorvel::ReadPageFile(bytes, page);
         if (readError.isEmpty()) {
-            m_shownPage = std::move(page);
-            m_showsOpenedPage = true;
+            m_shownPage = page;
+            m_opened = std::make_unique<zorvel::OpenedPage>(std::move(page), m_report);
         }
         return readError;
     }();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "report/PageSource.h"
 #include "report/ReportPage.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -12,7 +12,6 @@ class QActionGroup;
 class QLabel;
 class QPrinter;
 class QPrintPreviewWidget;
-class TQuickRep;
 
 // The report's preview window: the prepared page on screen with zoom, page
 // navigation, print set-up, printing, saving and opening of prepared pages.
@@ -20,23 +19,28 @@ class TQuickRep;
 // It shows either its report's page, taken when the window opened, or a page
 // opened from a file. Printing the report's page paints it afresh from the
 // labels as they stand at that moment; printing an opened page prints exactly
-// that page. Printing never closes the window.
+// that page. Printing never closes the window. The window sees the report only
+// as a page source; the report outlives its preview windows.
 //
 // Actions, found by objectName: actionFitPage, actionZoom100, actionFitWidth,
 // actionFirstPage, actionPreviousPage, actionNextPage, actionLastPage,
 // actionPrintSetup, actionPrint, actionSave, actionOpen, actionClose.
+namespace zorvel {
+class OpenedPage;
+}
+
 class TQRPreviewWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TQRPreviewWindow(TQuickRep *report, QWidget *parent = nullptr);
+    explicit TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent = nullptr);
     ~TQRPreviewWindow() override;
 
     QPrintPreviewWidget *previewWidget() const { return m_view; }
     // The page on screen, which "Сохранить…" writes.
     const zorvel::PreparedPage &shownPage() const { return m_shownPage; }
     // True once a page has been opened from a file in place of the report's.
-    bool showsOpenedPage() const { return m_showsOpenedPage; }
+    bool showsOpenedPage() const { return m_opened != nullptr; }
 
     // Prints through the report's printer; a failure is shown in a message
     // box. Returns the error text, empty on success.
@@ -67,16 +71,16 @@ private:
     void openInteractive();
     void showMessage(const QString &text);
     void updateNavigation();
-    QPrinter *targetPrinter();
+    // What prints: the opened page once there is one, else the report.
+    zorvel::PageSource &source() const;
 
-    QPointer<TQuickRep> m_report;
-    // Renders the screen copy only; real printing goes through the report's
+    zorvel::PageSource &m_report;
+    std::unique_ptr<zorvel::OpenedPage> m_opened;
+    // Renders the screen copy only; real printing goes through the source's
     // printer, so the preview never disturbs the user's print choices.
     std::unique_ptr<QPrinter> m_screenPrinter;
-    std::unique_ptr<QPrinter> m_ownPrinter;
     QPrintPreviewWidget *m_view = nullptr;
     zorvel::PreparedPage m_shownPage;
-    bool m_showsOpenedPage = false;
 
     QActionGroup *m_zoomGroup = nullptr;
     QAction *m_fitPage = nullptr;

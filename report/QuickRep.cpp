@@ -33,7 +33,7 @@ QList<TQRLabel *> TQuickRep::labels() const
     return result;
 }
 
-zorvel::PreparedPage TQuickRep::PreparePage() const
+zorvel::PreparedPage TQuickRep::preparePage() const
 {
     zorvel::PreparedPage page;
     page.orientation = m_orientation;
@@ -46,8 +46,7 @@ QPrinter *TQuickRep::printer()
 {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setPageLayout(pageLayout());
-        m_printer->setFullPage(true);
+        zorvel::ApplyReportPage(*m_printer, m_orientation);
         m_printer->setCopyCount(1);
         m_printer->setDuplex(QPrinter::DuplexNone);
         m_printer->setDocName(m_title);
@@ -55,14 +54,9 @@ QPrinter *TQuickRep::printer()
     return m_printer.get();
 }
 
-QString TQuickRep::PrintPage(QPrinter &printer, const zorvel::PreparedPage &page) const
-{
-    return zorvel::PrintPreparedPage(printer, page, m_title);
-}
-
 void TQuickRep::Preview()
 {
-    auto *window = new TQRPreviewWindow(this);
+    auto *window = new TQRPreviewWindow(*this);
     m_previews.append(window);
 
     const QPointer<TQuickRep> self(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/PageSource.h"
 #include "report/ReportPage.h"
 
 #include <QList>
@@ -13,13 +14,13 @@ class QPrinter;
 class TQRLabel;
 class TQRPreviewWindow;
 
-// Our stand-in for the report component pack: a report object that owns text
-// labels placed at absolute positions on one Letter page, produces that page
-// for the preview or the printer, and shows it in a preview window.
+// The report: an object that owns text labels placed at absolute positions on
+// one Letter page, produces that page for the preview or the printer, and shows
+// it in preview windows of its own, to which it is the page source.
 //
 // The labels are the report's only QObject children, in the order of the
 // page's description, so walking children() visits exactly the labels.
-class TQuickRep : public QObject
+class TQuickRep : public QObject, public zorvel::PageSource
 {
     Q_OBJECT
 public:
@@ -27,30 +28,29 @@ public:
     ~TQuickRep() override;
 
     // The caption of the preview window, the print job's and the PDF's title.
-    QString reportTitle() const { return m_title; }
+    QString reportTitle() const override { return m_title; }
     void setReportTitle(const QString &title) { m_title = title; }
 
     // The paper is always Letter; the orientation is the one the print set-up
     // chose last (portrait until then). Margins never move anything.
     QPageLayout::Orientation orientation() const { return m_orientation; }
     void setOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
+    void keepOrientation(QPageLayout::Orientation orientation) override
+    {
+        setOrientation(orientation);
+    }
     QPageLayout pageLayout() const { return zorvel::ReportPageLayout(m_orientation); }
 
     // The labels in description order.
     QList<TQRLabel *> labels() const;
 
     // The page from the labels' captions as they stand now.
-    zorvel::PreparedPage PreparePage() const;
+    zorvel::PreparedPage preparePage() const override;
 
     // The run's printer: what the print set-up chooses (printer, copies,
     // orientation, page range) stays with it until the program ends. Made on
     // first use, at printer resolution.
-    QPrinter *printer();
-
-    // Prints `page` on `printer`: re-applies Letter, the page's orientation and
-    // full-page mode (a print dialog may have switched the paper), titles the
-    // job, paints. Returns an error text, empty on success.
-    QString PrintPage(QPrinter &printer, const zorvel::PreparedPage &page) const;
+    QPrinter *printer() override;
 
     // Produces the page from the labels' captions as they stand, shows it in a
     // preview window of its own and returns when that window has closed or the

@@ -103,6 +103,12 @@ QPageLayout ReportPageLayout(QPageLayout::Orientation orientation)
     return layout;
 }
 
+void ApplyReportPage(QPrinter &printer, QPageLayout::Orientation orientation)
+{
+    printer.setPageLayout(ReportPageLayout(orientation));
+    printer.setFullPage(true);
+}
+
 const QPaintDevice *MeasureDevice()
 {
     // An image stands in for the printer: font metrics only read its
@@ -189,8 +195,7 @@ QString PrintPreparedPage(QPrinter &printer, const PreparedPage &page, const QSt
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
         return QStringLiteral("Принтер не выбран. Выберите принтер в настройке печати.");
 
-    printer.setPageLayout(ReportPageLayout(page.orientation));
-    printer.setFullPage(true);
+    ApplyReportPage(printer, page.orientation);
     // Read when painting begins: the CUPS job title and the PDF title.
     printer.setDocName(title);
 

@@ -56,6 +56,11 @@ QFont ReportFont(double pointSize, bool bold, bool italic);
 // print dialogs only: in full-page mode they move nothing.
 QPageLayout ReportPageLayout(QPageLayout::Orientation orientation);
 
+// Puts the report's page on `printer`: Letter, `orientation`, full page. Done
+// before every paint, since accepting a print dialog switches the printer to
+// its default paper (A4 on most CUPS set-ups) and its margins.
+void ApplyReportPage(QPrinter &printer, QPageLayout::Orientation orientation);
+
 // A device of printer resolution (1200 dpi) for measuring text outside a paint.
 const QPaintDevice *MeasureDevice();
 
@@ -71,10 +76,8 @@ QRectF ItemRectMm(const PageItem &item);
 // writing), titled `title`. Returns an error text, empty on success.
 QString WritePagePdf(QIODevice &device, const PreparedPage &page, const QString &title);
 
-// Prints `page` on `printer` as a job titled `title`: re-applies Letter, the
-// page's orientation and full-page mode first, since accepting a print dialog
-// switches the printer to its default paper (A4 on most CUPS set-ups). Returns
-// an error text, empty on success.
+// Prints `page` on `printer` as a job titled `title`, the report's page applied
+// first. Returns an error text, empty on success.
 QString PrintPreparedPage(QPrinter &printer, const PreparedPage &page, const QString &title);
 
 } // namespace zorvel

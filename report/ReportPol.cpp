@@ -11,6 +11,9 @@ TQRZorvelForm *QRZorvelForm = nullptr;
 namespace {
 
 using zorvel::LabelAnchor;
+using zorvel::MarkTagBase;
+using zorvel::OptionTextTagBase;
+using zorvel::StaticTag;
 using zorvel::Panel;
 
 enum class Style { Regular, Bold, Italic };
@@ -156,9 +159,6 @@ constexpr double WrappedCaptionWidth = 108.21;
 constexpr double WrappedCaptionHeight = 9.26;
 constexpr double RowPitch = 4.23;
 
-constexpr int OptionTextTagBase = 100;
-constexpr int StaticTag = -1;
-
 } // namespace
 
 TQRZorvelForm::TQRZorvelForm(QObject *parent)
@@ -209,7 +209,7 @@ TQRZorvelForm::TQRZorvelForm(QObject *parent)
                 add(LabelAnchor::Right, OptionTextRight, top, 10, Style::Italic,
                     QString::fromUtf8(Zero), OptionTextTagBase + k);
                 add(LabelAnchor::Left, MarkLeft, top, 10, Style::Regular, QString::fromUtf8(Zero),
-                    k);
+                    MarkTagBase + k);
             }
             break;
         }

@@ -3,6 +3,19 @@
 #include "report/QRLabel.h"
 #include "report/QuickRep.h"
 
+namespace zorvel {
+
+// The tags of the appendix page's labels, the one contract between the page and
+// its filling: the filling finds the 80 per-feature labels by them.
+// MarkTagBase + k: the mark of feature k (0..39);
+inline constexpr int MarkTagBase = 0;
+// OptionTextTagBase + k: the option text of feature k;
+inline constexpr int OptionTextTagBase = 100;
+// every other label, the static ones and the nine the filling names.
+inline constexpr int StaticTag = -1;
+
+} // namespace zorvel
+
 // The appendix page: 147 labels, of which the filling addresses nine by name
 // and the 80 per-feature ones by tag. All are built from one description of
 // the page; the feature rows take their captions from the catalogue.

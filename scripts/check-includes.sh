@@ -7,8 +7,8 @@
 # Fails, naming each offending line, when core/ includes anything but the
 # standard library and itself, the settings key anything but core, itself and
 # its platform's system headers, report/ anything of ui/ or app/, ui/ anything
-# of app/ outside the settings key; or when a library climbs out of the tree
-# with "../".
+# of app/ outside the settings key; when a library climbs out of the tree with
+# "../"; or when two units of the libraries include each other.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -36,6 +36,18 @@ bad ui '"app/([^s]|s[^e]|se[^t]|set[^t]|sett[^i]|setti[^n]|settin[^g]|setting[^s
 for dir in core app ui report; do
     bad "$dir" '"\.\./' "$dir/ includes a header by climbing out of its folder:"
 done
+
+# No two units include each other: A includes B.h and B includes A.h, where a
+# unit is a header with its source file.
+edges=$(grep -rnoE --include='*.h' --include='*.cpp' '^#include "(core|app|ui|report)/[^"]*\.h"' \
+            core app ui report \
+        | sed -E 's#^([^:]*)\.(h|cpp):[0-9]+:\#include "([^"]*)\.h"#\1 \3#' | sort -u)
+cycles=$(printf '%s\n' "$edges" | awk '$1 != $2 { e[$1 " " $2] = 1 }
+    END { for (k in e) { split(k, p, " "); if ((p[2] " " p[1]) in e && p[1] < p[2]) print p[1] " <-> " p[2] } }')
+if [ -n "$cycles" ]; then
+    printf 'check-includes: these units include each other:\n%s\n' "$cycles" >&2
+    status=1
+fi
 
 [ "$status" -eq 0 ] && echo "check-includes: the include graph holds"
 exit "$status"

@@ -6,12 +6,6 @@
 #include "ui/ZorvelMain.h"
 #include "ui_ZorvelMain.h"
 
-namespace {
-
-constexpr int OptionTextTagBase = 100;
-
-} // namespace
-
 void TZorvelPolForm::N1Click()
 {
     TQRZorvelForm *const report = QRZorvelForm;
@@ -39,14 +33,16 @@ void TZorvelPolForm::N1Click()
             continue;
         auto *label = static_cast<TQRLabel *>(child);
         const int tag = label->tag();
-        if (tag >= 0 && tag < zorvel::FeatureCount) {
-            label->setCaption(QString::fromUtf8(zorvel::MarkOf(m_state.FeatureOptions[tag])));
-        } else if (const int k = tag - OptionTextTagBase; k >= 0 && k < zorvel::FeatureCount) {
-            label->setCaption(
-                QString::fromUtf8(zorvel::ReportTextOf(k, m_state.FeatureOptions[k])));
+        const int mark = tag - zorvel::MarkTagBase;
+        const int optionText = tag - zorvel::OptionTextTagBase;
+        if (mark >= 0 && mark < zorvel::FeatureCount) {
+            label->setCaption(QString::fromUtf8(zorvel::MarkOf(m_state.FeatureOptions[mark])));
+        } else if (optionText >= 0 && optionText < zorvel::FeatureCount) {
+            label->setCaption(QString::fromUtf8(
+                zorvel::ReportTextOf(optionText, m_state.FeatureOptions[optionText])));
         }
-        // -1 marks the static and the named labels; no other tag names a feature,
-        // so a stray one is left alone rather than read past the marks.
+        // StaticTag marks the static and the named labels; no other tag names a
+        // feature, so a stray one is left alone rather than read past the marks.
     }
 
     report->Preview();

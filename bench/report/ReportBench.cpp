@@ -83,7 +83,7 @@ void BM_PreparePage(benchmark::State &state)
     TQRZorvelForm report;
     Fill(report);
     for (auto _ : state) {
-        auto page = report.PreparePage();
+        auto page = report.preparePage();
         benchmark::DoNotOptimize(page);
     }
 }
@@ -96,7 +96,7 @@ void BM_PaintPageAtPrinterResolution(benchmark::State &state)
     PrinterSheet sheet;
     for (auto _ : state) {
         QPainter painter(&sheet);
-        zorvel::RenderPage(painter, report.PreparePage());
+        zorvel::RenderPage(painter, report.preparePage());
     }
     state.counters["chars/page"]
         = benchmark::Counter(double(sheet.chars()) / double(state.iterations()));
@@ -117,7 +117,7 @@ void BM_PageToPdfFile(benchmark::State &state)
             break;
         }
         const QString error
-            = zorvel::WritePagePdf(file, report.PreparePage(), report.reportTitle());
+            = zorvel::WritePagePdf(file, report.preparePage(), report.reportTitle());
         bytes = file.size();
         if (!error.isEmpty()) {
             state.SkipWithError("PDF not written");

@@ -86,7 +86,7 @@ void PageFileTest::roundTrip()
     report.QRLabelFio->setCaption(u"Имя с\nпереводом строки и 😀"_s);
     report.QRLabelDK->setCaption(QString());
     report.setOrientation(QPageLayout::Landscape);
-    const zorvel::PreparedPage page = report.PreparePage();
+    const zorvel::PreparedPage page = report.preparePage();
     QCOMPARE(page.items.size(), 147);
 
     zorvel::PreparedPage read;

@@ -128,7 +128,7 @@ void PreviewTest::window()
         QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
         QCOMPARE(report.previewWindows(), QList<TQRPreviewWindow *> {window});
         QCOMPARE(window->previewWidget()->pageCount(), 1);
-        QCOMPARE(window->shownPage(), report.PreparePage());
+        QCOMPARE(window->shownPage(), report.preparePage());
         ran = true;
         Action(window, "actionClose")->trigger();
     });
@@ -392,7 +392,7 @@ void PreviewTest::brokenFiles_data()
     QTest::addColumn<QString>("reason");
 
     TQRZorvelForm report;
-    const QByteArray valid = zorvel::WritePageFile(report.PreparePage());
+    const QByteArray valid = zorvel::WritePageFile(report.preparePage());
     QJsonObject newer = QJsonDocument::fromJson(valid).object();
     newer.insert(u"version"_s, 7);
     QByteArray offSheet = valid;
@@ -429,7 +429,7 @@ void PreviewTest::brokenFiles()
     other.QRLabelFio->setCaption(u"Громов И.П."_s);
     QFile good(goodPath);
     QVERIFY(good.open(QIODevice::WriteOnly));
-    good.write(zorvel::WritePageFile(other.PreparePage()));
+    good.write(zorvel::WritePageFile(other.preparePage()));
     good.close();
 
     TQRZorvelForm report;

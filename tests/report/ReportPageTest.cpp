@@ -3,11 +3,14 @@
 #include "PdfWords.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "report/QRPreview.h"
 #include "report/ReportPol.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QSet>
 #include <QStandardPaths>
@@ -215,7 +218,7 @@ bool ReportPageTest::renderPdf(const TQRZorvelForm &report, const QString &name,
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QString error = zorvel::WritePagePdf(file, report.PreparePage(), u"Зорвел"_s);
+    const QString error = zorvel::WritePagePdf(file, report.preparePage(), u"Зорвел"_s);
     file.close();
     QString readError;
     if (!error.isEmpty() || !ReadPdfWords(path, page, readError)) {
@@ -539,8 +542,10 @@ void ReportPageTest::headingWiderThanSheet()
 
 void ReportPageTest::printerGetsLetterFullPage()
 {
-    // What accepting a CUPS print dialog leaves behind: A4, landscape, margins.
-    QPrinter printer(QPrinter::HighResolution);
+    // What accepting a CUPS print dialog leaves behind on the report's
+    // printer: A4, landscape, margins. The user then prints from the preview.
+    TQRZorvelForm report;
+    QPrinter &printer = *report.printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString path = m_dir.filePath(u"printed.pdf"_s);
     printer.setOutputFileName(path);
@@ -549,8 +554,9 @@ void ReportPageTest::printerGetsLetterFullPage()
     printer.setFullPage(false);
     printer.setDocName(u"Документ"_s);
 
-    TQRZorvelForm report;
-    QCOMPARE(report.PrintPage(printer, report.PreparePage()), QString());
+    TQRPreviewWindow preview(report);
+    preview.findChild<QAction *>(u"actionPrint"_s)->trigger();
+    QVERIFY(!preview.findChild<QMessageBox *>());
     PdfPage page;
     QString error;
     QVERIFY2(ReadPdfWords(path, page, error), qPrintable(error));
@@ -566,15 +572,17 @@ void ReportPageTest::printerGetsLetterFullPage()
 void ReportPageTest::landscapeChosenInPrintSetup()
 {
     // The one paper choice the report takes from the print set-up.
-    QPrinter printer(QPrinter::HighResolution);
+    TQRZorvelForm report;
+    QPrinter &printer = *report.printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString path = m_dir.filePath(u"landscape.pdf"_s);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
 
-    TQRZorvelForm report;
     report.setOrientation(QPageLayout::Landscape);
-    QCOMPARE(report.PrintPage(printer, report.PreparePage()), QString());
+    TQRPreviewWindow preview(report);
+    preview.findChild<QAction *>(u"actionPrint"_s)->trigger();
+    QVERIFY(!preview.findChild<QMessageBox *>());
     PdfPage page;
     QString error;
     QVERIFY2(ReadPdfWords(path, page, error), qPrintable(error));
@@ -587,15 +595,21 @@ void ReportPageTest::landscapeChosenInPrintSetup()
 
 void ReportPageTest::pageRangeWithoutThePagePrintsNothing()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    TQRZorvelForm report;
+    QPrinter &printer = *report.printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString path = m_dir.filePath(u"range.pdf"_s);
     printer.setOutputFileName(path);
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 3);
 
-    TQRZorvelForm report;
-    QVERIFY(!report.PrintPage(printer, report.PreparePage()).isEmpty());
+    TQRPreviewWindow preview(report);
+    const QString error = preview.printPage();
+    QVERIFY(!error.isEmpty());
+    // The user reads why in the preview.
+    auto *message = preview.findChild<QMessageBox *>(u"pageMessage"_s);
+    QVERIFY(message);
+    QCOMPARE(message->text(), error);
     QVERIFY(!QFile::exists(path));
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "report/ReportPage.h"
+
+#include <QPageLayout>
+#include <QString>
+
+class QPrinter;
+
+namespace zorvel {
+
+// What a preview window shows and prints: the report, or a page opened from a
+// prepared-page file. The preview knows nothing else of either.
+class PageSource
+{
+public:
+    virtual ~PageSource() = default;
+
+    // The preview window's caption, the print job's and the PDF's title.
+    virtual QString reportTitle() const = 0;
+    // The page as it prints at this moment.
+    virtual PreparedPage preparePage() const = 0;
+    // The printer that the print set-up configures and printing uses; never null.
+    virtual QPrinter *printer() = 0;
+    // Keeps the orientation the print set-up chose, for the pages to come.
+    virtual void keepOrientation(QPageLayout::Orientation orientation) = 0;
+};
+
+} // namespace zorvel
