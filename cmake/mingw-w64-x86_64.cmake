@@ -1,6 +1,8 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix).
-# Only the Qt-free libraries and their tests build this way: configure with
-# -DZORVEL_WITH_QT=OFF. The tests run under Wine when it is installed.
+# It serves three builds: the Qt-free libraries and their tests
+# (-DZORVEL_WITH_QT=OFF), the Windows Qt itself (scripts/windows-qt.sh), and the
+# whole program against that Qt (-DCMAKE_PREFIX_PATH=<the Qt scripts/windows-qt.sh
+# printed> -DQT_HOST_PATH=/usr). The tests run under Wine when it is installed.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -17,9 +19,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static runtime: the .exe files need no DLL from the mingw tree, neither under
-# Wine nor on a Windows machine they are copied to.
+# Static runtime: no .exe and no .dll needs a DLL from the mingw tree
+# (libgcc_s, libstdc++-6, libwinpthread-1), neither under Wine nor on a Windows
+# machine they are copied to. Qt's plug-ins are MODULE libraries: without the
+# module flags qwindows.dll wants libstdc++-6.dll, and the program stops with
+# "no Qt platform plugin could be initialized".
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Debian's wine64 keeps its loader off the PATH.
 find_program(ZORVEL_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
