@@ -1,8 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
-#include "report/ReportPol.h"
-#include "ui/About.h"
 #include "ui/ZorvelMain.h"
 
 #include <QApplication>
@@ -25,19 +24,9 @@ int RunZorvel(QApplication &app, const SettingsKey &settings)
 
     // The first window made is the main window; closing it ends the program,
     // previews included, since those do not keep the program running.
-    TZorvelPolForm mainWindow(settings);
-    ZorvelPolForm = &mainWindow;
-    TAboutBox aboutBox(&mainWindow);
-    AboutBox = &aboutBox;
-    TQRZorvelForm report;
-    QRZorvelForm = &report;
-
-    mainWindow.show();
+    const ProgramWindows windows(settings);
+    windows.form().show();
     app.exec();
-
-    QRZorvelForm = nullptr;
-    AboutBox = nullptr;
-    ZorvelPolForm = nullptr;
     return 0;
 }
 

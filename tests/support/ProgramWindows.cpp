@@ -42,15 +42,10 @@ bool SettingsRoot::write(const QByteArray &contents) const
 }
 
 ProgramWindows::ProgramWindows(const SettingsKey &key, Previews previews)
+    : zorvel::ProgramWindows(key)
 {
-    m_form = std::make_unique<TZorvelPolForm>(key);
-    ZorvelPolForm = m_form.get();
-    m_about = std::make_unique<TAboutBox>(m_form.get());
-    AboutBox = m_about.get();
-    m_report = std::make_unique<TQRZorvelForm>();
-    QRZorvelForm = m_report.get();
-    m_form->show();
-    QObject::connect(m_report.get(), &TQuickRep::previewOpened, m_report.get(),
+    form().show();
+    QObject::connect(&report(), &TQuickRep::previewOpened, &report(),
                      [this, previews](TQRPreviewWindow *window) {
                          ++m_previews;
                          if (auto handler = std::exchange(m_onPreview, {}))
@@ -60,16 +55,9 @@ ProgramWindows::ProgramWindows(const SettingsKey &key, Previews previews)
                      });
 }
 
-ProgramWindows::~ProgramWindows()
-{
-    QRZorvelForm = nullptr;
-    AboutBox = nullptr;
-    ZorvelPolForm = nullptr;
-}
-
 QAbstractButton *ProgramWindows::optionButton(int tag) const
 {
-    auto *button = m_form->findChild<QAbstractButton *>(QStringLiteral("OptionButton%1").arg(tag));
+    auto *button = form().findChild<QAbstractButton *>(QStringLiteral("OptionButton%1").arg(tag));
     if (!button)
         qFatal("no option button with tag %d", tag);
     return button;
@@ -82,12 +70,12 @@ void ProgramWindows::mark(int tag) const
 
 void ProgramWindows::print()
 {
-    m_form->N1Click();
+    form().N1Click();
 }
 
 QStringList ProgramWindows::expertList() const
 {
-    auto *combo = m_form->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    auto *combo = form().findChild<QComboBox *>(QStringLiteral("ComboBox1"));
     QStringList names;
     for (int i = 0; i < combo->count(); ++i)
         names << combo->itemText(i);
@@ -96,12 +84,12 @@ QStringList ProgramWindows::expertList() const
 
 QString ProgramWindows::koefText() const
 {
-    return m_form->findChild<QLabel *>(QStringLiteral("LabelKoef"))->text();
+    return form().findChild<QLabel *>(QStringLiteral("LabelKoef"))->text();
 }
 
 QString ProgramWindows::verdictText() const
 {
-    return m_form->findChild<QLabel *>(QStringLiteral("LabelSex"))->text();
+    return form().findChild<QLabel *>(QStringLiteral("LabelSex"))->text();
 }
 
 } // namespace zorvel::test

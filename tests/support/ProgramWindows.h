@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramWindows.h"
 #include "app/settings/FileSettingsKey.h"
 
 #include <QByteArray>
@@ -10,10 +11,7 @@
 #include <memory>
 
 class QAbstractButton;
-class TAboutBox;
 class TQRPreviewWindow;
-class TQRZorvelForm;
-class TZorvelPolForm;
 
 // What the window tests, the robustness tests and the window benchmarks share:
 // the program's windows over a settings folder of their own.
@@ -40,23 +38,17 @@ private:
     FileSettingsKey m_key;
 };
 
-// The program's three windows over a settings key, made as the entry makes
-// them and shown. Each preview the print command opens is counted, handed to
-// the handler given with onPreview (once), and, unless told otherwise, closed
-// as soon as it is shown, as the user would.
-class ProgramWindows
+// The program's three windows over a settings key, made where the start-up
+// makes them (zorvel::ProgramWindows), with the main window shown. Each preview
+// the print command opens is counted, handed to the handler given with
+// onPreview (once), and, unless told otherwise, closed as soon as it is shown,
+// as the user would.
+class ProgramWindows : public zorvel::ProgramWindows
 {
 public:
     enum class Previews { Close, LeaveOpen };
 
     explicit ProgramWindows(const SettingsKey &key, Previews previews = Previews::Close);
-    ~ProgramWindows();
-    ProgramWindows(const ProgramWindows &) = delete;
-    ProgramWindows &operator=(const ProgramWindows &) = delete;
-
-    TZorvelPolForm &form() { return *m_form; }
-    TQRZorvelForm &report() { return *m_report; }
-    TAboutBox &about() { return *m_about; }
 
     int previews() const { return m_previews; }
     void onPreview(std::function<void(TQRPreviewWindow *)> handler)
@@ -74,9 +66,6 @@ public:
     QString verdictText() const;
 
 private:
-    std::unique_ptr<TZorvelPolForm> m_form;
-    std::unique_ptr<TAboutBox> m_about;
-    std::unique_ptr<TQRZorvelForm> m_report;
     std::function<void(TQRPreviewWindow *)> m_onPreview;
     int m_previews = 0;
 };
