@@ -42,9 +42,14 @@ outer() {
     [ -f "$source/debian/control" ] || fail "no debian/control in '$source'"
 
     [ "$(id -u)" -eq 0 ] || skip "needs root for the overlay, the chroot and dpkg"
-    for tool in git dpkg-buildpackage dpkg-parsechangelog lintian unshare mount \
+    for tool in git dpkg-buildpackage dpkg-parsechangelog unshare mount \
         mountpoint chroot setpriv timeout; do
         command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
+    done
+    # What the checks use; scripts/setup.sh installs it.
+    for tool in lintian readelf nm Xvfb xdotool pdftotext desktop-file-validate appstreamcli \
+        man apt-get; do
+        command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is not installed (scripts/setup.sh)"
     done
     grep -qw overlay /proc/filesystems || skip "the kernel has no overlay file system"
     unshare --mount --propagation private true 2>/dev/null \
@@ -112,6 +117,8 @@ build_and_check() {
     } >"$changelog.new"
     mv "$changelog.new" "$changelog"
 
+    # Two builds at once, four jobs each: CTest counts this test as eight.
+    export DEB_BUILD_OPTIONS="parallel=4${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
     note "building $version and $upgrade from tree ${tree%${tree#????????????}} in $work"
     started=$(date +%s)
     (cd "$package_dir" && dpkg-buildpackage -us -uc -b) >"$work/v1/build.log" 2>&1 &
@@ -259,10 +266,10 @@ in_chroot() {
         || fail "the desktop file has no Keywords line"
     for size in 16 32 48 64 128 256; do
         icon=/usr/share/icons/hicolor/${size}x$size/apps/zorvel.png
-        [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x$size" ] \
-            || fail "no ${size}x$size icon at $icon"
+        [ "$(png_size "$icon")" = "${size}x$size" ] || fail "no ${size}x$size icon at $icon"
     done
-    [ -s /usr/share/icons/hicolor/scalable/apps/zorvel.svg ] || fail "no scalable icon"
+    grep -q '<svg' /usr/share/icons/hicolor/scalable/apps/zorvel.svg 2>/dev/null \
+        || fail "no scalable icon"
     metainfo=$(ls /usr/share/metainfo/*.metainfo.xml | xargs grep -l zorvel.desktop)
     appstreamcli validate --no-net "$metainfo" >/dev/null || fail "$metainfo does not validate"
     for page in /usr/share/man/man1/zorvel.1.gz /usr/share/man/ru/man1/zorvel.1.gz; do
@@ -335,6 +342,12 @@ in_chroot() {
     [ -e /etc/xdg/Talvex ] && left="$left /etc/xdg/Talvex"
     [ -z "$left" ] || fail "the purge left:$left"
     note "purged: nothing of the package remains"
+}
+
+# Width x height from a PNG's header.
+png_size() {
+    [ -f "$1" ] || return 0
+    od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", (($1*256+$2)*256+$3)*256+$4, (($5*256+$6)*256+$7)*256+$8 }'
 }
 
 apt_get() {
