@@ -10,6 +10,6 @@ namespace zorvel {
 // application has connected to the display, which takes longer still. The
 // thread is joined when the returned object goes. Where nothing needs warming
 // (or no thread can be started) the object is empty.
-[[nodiscard]] std::jthread WarmUpFonts();
+[[nodiscard]] std::jthread warmUpFonts();
 
 } // namespace zorvel

@@ -5,7 +5,7 @@
 
 namespace zorvel {
 
-std::jthread WarmUpFonts()
+std::jthread warmUpFonts()
 {
     try {
         // FcInit loads the configuration once per process and is safe to race

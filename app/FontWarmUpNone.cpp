@@ -3,7 +3,7 @@
 namespace zorvel {
 
 // Windows looks its fonts up without a configuration to load.
-std::jthread WarmUpFonts()
+std::jthread warmUpFonts()
 {
     return {};
 }

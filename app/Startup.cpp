@@ -8,17 +8,19 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+using namespace Qt::StringLiterals;
+
 namespace zorvel {
 
-int RunZorvel(QApplication &app, const SettingsKey &settings)
+int runZorvel(QApplication &app, const SettingsKey &settings)
 {
     QApplication::setApplicationName(QString::fromUtf8(AppTitle));
-    QApplication::setDesktopFileName(QStringLiteral("zorvel"));
+    QApplication::setDesktopFileName(u"zorvel"_s);
 
     // The print and page set-up dialogs are Qt's own; they speak Russian like
     // the rest of the program, whatever the user's language.
     QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ru"),
+    if (qtTexts.load(u"qtbase_ru"_s,
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 

@@ -10,6 +10,6 @@ class SettingsKey;
 // application object exists: the title, Qt's own Russian texts, the three
 // windows in their order (main window first, then the About box, then the
 // report), and the event loop until the main window closes. Returns 0.
-int RunZorvel(QApplication &app, const SettingsKey &settings);
+int runZorvel(QApplication &app, const SettingsKey &settings);
 
 } // namespace zorvel

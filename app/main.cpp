@@ -6,13 +6,13 @@
 
 int main(int argc, char *argv[])
 {
-    const std::jthread fonts = zorvel::WarmUpFonts();
+    const std::jthread fonts = zorvel::warmUpFonts();
 
     // The key is made sure of before the application starts, so that the very first
     // start already lists the default expert names.
-    const auto settings = zorvel::MachineSettingsKey();
-    zorvel::SeedDefaults(*settings);
+    const auto settings = zorvel::machineSettingsKey();
+    zorvel::seedDefaults(*settings);
 
     QApplication app(argc, argv);
-    return zorvel::RunZorvel(app, *settings);
+    return zorvel::runZorvel(app, *settings);
 }

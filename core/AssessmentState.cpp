@@ -46,13 +46,14 @@ double AssessmentState::ComputeKoef() const
 
 std::string AssessmentState::KoefText(double koef, std::string_view decimalSeparator)
 {
-    return FormatGeneral(koef, 5, decimalSeparator);
+    return formatGeneral(koef, 5, decimalSeparator);
 }
 
 std::string_view AssessmentState::VerdictLetter(double koef)
 {
-    // "unless ДК > female threshold": a NaN would fall to "Ж" too, as in the method's
-    // own program; none can occur.
+    // Written as "unless ДК > female threshold", so that anything that is not
+    // above it, a NaN included, reads "Ж". ComputeKoef never yields a NaN: a
+    // zero count gives a bound of the scale or 0, never log10(0) or 0/0.
     if (!(koef > FemaleThreshold))
         return "Ж";
     if (koef >= MaleThreshold)
@@ -60,7 +61,7 @@ std::string_view AssessmentState::VerdictLetter(double koef)
     return "Н";
 }
 
-std::string FormatGeneral(double value, int precision, std::string_view decimalSeparator)
+std::string formatGeneral(double value, int precision, std::string_view decimalSeparator)
 {
     if (value == 0.0)
         return "0";

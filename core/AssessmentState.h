@@ -42,6 +42,6 @@ inline constexpr double MaleThreshold = 26.553;
 // General number format: at most `precision` significant digits, fixed notation
 // for magnitudes from 1e-5 up to 10^precision, scientific outside that, trailing
 // zeros of the fraction dropped and no separator without a fraction.
-std::string FormatGeneral(double value, int precision, std::string_view decimalSeparator);
+std::string formatGeneral(double value, int precision, std::string_view decimalSeparator);
 
 } // namespace zorvel

@@ -32,85 +32,85 @@ const std::array<PanelInfo, PanelCount> Panels {{
 }};
 
 // A feature whose white caption copy equals the dark one.
-constexpr Feature Row(int index, Panel panel, int row, int group, std::string_view screen,
+constexpr Feature feature(int index, Panel panel, int row, int group, std::string_view screen,
                       std::string_view report, std::string_view male, std::string_view female)
 {
     return {index, panel, row, group, screen, screen, report, male, female};
 }
 
 // Same wording on screen and in print.
-constexpr Feature Same(int index, Panel panel, int row, std::string_view caption,
+constexpr Feature same(int index, Panel panel, int row, std::string_view caption,
                        std::string_view male, std::string_view female)
 {
-    return Row(index, panel, row, row, caption, caption, male, female);
+    return feature(index, panel, row, row, caption, caption, male, female);
 }
 
 const std::array<Feature, FeatureCount> Features {{
-    Same(0, Panel::Lob, 1, "Продольное уплощение чешуи:", "Лоб резко отклонен кзади", "Нет"),
-    Same(1, Panel::Lob, 2, "Лобные бугры:", "Не выражены", "Выражены"),
-    Same(2, Panel::Lob, 3, "Надпереносье:", "Дугообразно-выпуклое", "Уплощенное"),
-    Same(3, Panel::Lob, 4, "Надбровные дуги:", "Рельефные, длинные",
+    same(0, Panel::Lob, 1, "Продольное уплощение чешуи:", "Лоб резко отклонен кзади", "Нет"),
+    same(1, Panel::Lob, 2, "Лобные бугры:", "Не выражены", "Выражены"),
+    same(2, Panel::Lob, 3, "Надпереносье:", "Дугообразно-выпуклое", "Уплощенное"),
+    same(3, Panel::Lob, 4, "Надбровные дуги:", "Рельефные, длинные",
          "Поверхностное выпячивание или отсутствуют"),
-    Row(4, Panel::Lob, 6, 5, "Надглазничная                выемка:", "Надглазничная выемка:",
+    feature(4, Panel::Lob, 6, 5, "Надглазничная                выемка:", "Надглазничная выемка:",
         "С шиповидными боковыми выростами", "Следы или отсутствует"),
-    Row(5, Panel::Lob, 7, 6, "Гребень на скуловом отростке и чешуе:",
+    feature(5, Panel::Lob, 7, 6, "Гребень на скуловом отростке и чешуе:",
         "Гребень на скуловом отростке и чешуе:", Present, Absent),
-    Same(6, Panel::Tem, 1, "Уплощение переднего отдела контура свода:", Absent, Present),
-    Same(7, Panel::Tem, 2, "Теменные бугры:", "Не выражены", "Выражены"),
-    Same(8, Panel::Tem, 3, "Височные линии:", "Выражены", "Не выражены"),
-    Same(9, Panel::Tem, 4, "Возвышение по ходу стреловидного шва:", Present, Absent),
-    Same(10, Panel::Zat, 1, "Наружный затылочный бугор:", "Клювовидный", "Следы или отсутствует"),
-    Same(11, Panel::Zat, 2, "Шероховатые линии:", "Распространенные валикообразные",
+    same(6, Panel::Tem, 1, "Уплощение переднего отдела контура свода:", Absent, Present),
+    same(7, Panel::Tem, 2, "Теменные бугры:", "Не выражены", "Выражены"),
+    same(8, Panel::Tem, 3, "Височные линии:", "Выражены", "Не выражены"),
+    same(9, Panel::Tem, 4, "Возвышение по ходу стреловидного шва:", Present, Absent),
+    same(10, Panel::Zat, 1, "Наружный затылочный бугор:", "Клювовидный", "Следы или отсутствует"),
+    same(11, Panel::Zat, 2, "Шероховатые линии:", "Распространенные валикообразные",
          "Следы или отсутствуют"),
     {12, Panel::Zat, 3, 3, "Яремные отростки:", "Яремные отростки", "Яремные отростки:", "Выражены",
      "Не выражены"},
-    Same(13, Panel::Osn, 1,
+    same(13, Panel::Osn, 1,
          "Широкий заостренный гребень на височной поверхности большого крыла:", Present, Absent),
-    Same(14, Panel::Vis, 1, "Округлая форма чешуи:", Absent, Present),
-    Same(15, Panel::Vis, 2, "Утолщенный задний край чешуи:", Present, Absent),
-    Same(16, Panel::Vis, 3,
+    same(14, Panel::Vis, 1, "Округлая форма чешуи:", Absent, Present),
+    same(15, Panel::Vis, 2, "Утолщенный задний край чешуи:", Present, Absent),
+    same(16, Panel::Vis, 3,
          "Дугообразно-выпуклая скуловая дуга с широким корнем скулового отростка:", Present,
          Absent),
-    Same(17, Panel::Vis, 4, "Височная линия в виде сплошного заостренного гребня:", Present,
+    same(17, Panel::Vis, 4, "Височная линия в виде сплошного заостренного гребня:", Present,
          Absent),
-    Same(18, Panel::Vis, 5, "Углубленная желобовидная, сосцевидная вырезка:", Present, Absent),
-    Row(19, Panel::Vis, 6, 6, "Наружная поверхность и ребра сосцевидного отростка:",
+    same(18, Panel::Vis, 5, "Углубленная желобовидная, сосцевидная вырезка:", Present, Absent),
+    feature(19, Panel::Vis, 6, 6, "Наружная поверхность и ребра сосцевидного отростка:",
         "Выраженная бугристость наружной поверхности и ребер сосцевидного отростка:",
         "С выраженной бугристостью", "Не рельефна"),
-    Same(20, Panel::Vis, 7,
+    same(20, Panel::Vis, 7,
          "Заостренная вершина и уплощенная внутренняя поверхность сосцевидного отростка:", Present,
          Absent),
-    Same(21, Panel::Lic, 1, "Глазницы:", "Четырехугольной формы", "Округлой формы"),
-    Same(22, Panel::Lic, 2, "Закругленные верхние и нижние края глазниц:", Present, Absent),
-    Same(23, Panel::Lic, 3, "Углубленный корень носовых костей:", Present, Absent),
-    Same(24, Panel::Lic, 4, "Острый нижний край грушевидного отростка:", Present, Absent),
-    Row(25, Panel::Lic, 5, 5,
+    same(21, Panel::Lic, 1, "Глазницы:", "Четырехугольной формы", "Округлой формы"),
+    same(22, Panel::Lic, 2, "Закругленные верхние и нижние края глазниц:", Present, Absent),
+    same(23, Panel::Lic, 3, "Углубленный корень носовых костей:", Present, Absent),
+    same(24, Panel::Lic, 4, "Острый нижний край грушевидного отростка:", Present, Absent),
+    feature(25, Panel::Lic, 5, 5,
         "Развитая (длина превышает ширину основания) угловая передненосовая ость:",
         "Развитая угловая передненосовая ость:", Present, Absent),
-    Same(26, Panel::Lic, 6, "Бугор на лицевой поверхности скуловой кости:", Present, Absent),
-    Same(27, Panel::Lic, 7, "Острый нижний край скуловой кости:", Absent, Present),
-    Same(28, Panel::Lic, 8, "Форма альвеолярной дуги верхней челюсти:", "У-образная",
+    same(26, Panel::Lic, 6, "Бугор на лицевой поверхности скуловой кости:", Present, Absent),
+    same(27, Panel::Lic, 7, "Острый нижний край скуловой кости:", Absent, Present),
+    same(28, Panel::Lic, 8, "Форма альвеолярной дуги верхней челюсти:", "У-образная",
          "Параболоидная"),
-    Same(29, Panel::Chel, 1, "Квадратный контур подбородка:", Present, Absent),
-    Row(30, Panel::Chel, 2, 2, "Подбородочное возвышение и наружные бугорки:",
+    same(29, Panel::Chel, 1, "Квадратный контур подбородка:", Present, Absent),
+    feature(30, Panel::Chel, 2, 2, "Подбородочное возвышение и наружные бугорки:",
         "Выраженные подбородочное возвышение и наружные бугорки:", "Выражены", "Не рельефные"),
-    Same(31, Panel::Chel, 3, "Выступание вершины углов за линию основания:", Present, Absent),
-    Same(32, Panel::Chel, 4, "Отклонение вершин углов кнаружи:", Present, Absent),
-    Same(33, Panel::Chel, 5, "Бугристость края углов:", "Выражена", Absent),
-    Same(34, Panel::Chel, 6, "Ямка двубрюшной мышцы:", Present, Absent),
-    Same(35, Panel::Chel, 7, "Подбородочная ость, следы или отсутствие:", Absent, Present),
-    Row(36, Panel::Chel, 8, 8, "Челюстно- подъязычная линия:",
+    same(31, Panel::Chel, 3, "Выступание вершины углов за линию основания:", Present, Absent),
+    same(32, Panel::Chel, 4, "Отклонение вершин углов кнаружи:", Present, Absent),
+    same(33, Panel::Chel, 5, "Бугристость края углов:", "Выражена", Absent),
+    same(34, Panel::Chel, 6, "Ямка двубрюшной мышцы:", Present, Absent),
+    same(35, Panel::Chel, 7, "Подбородочная ость, следы или отсутствие:", Absent, Present),
+    feature(36, Panel::Chel, 8, 8, "Челюстно- подъязычная линия:",
         "Гребневидная челюстно-подъязычная линия:", "Гребневидная", Absent),
     // C, S and L are Latin letters here.
-    Same(37, Panel::Shv, 1,
+    same(37, Panel::Shv, 1,
          "Степень закрытия височного (C3) и обелионного (S3) участков венечного и "
          "стреловидного швов:",
          "C3 < S3", "C3 > S3"),
     // ... except the Cyrillic Es in "(С)", as the method's own table prints it.
-    Same(38, Panel::Shv, 2,
+    same(38, Panel::Shv, 2,
          "Степень закрытия венечного (С), стреловидного (S) и затылочного (L) швов:", "C < S >= L",
          "C = S >= L; L <= C > S"),
-    Row(39, Panel::Lob, 5, 7, "Возвышение по средней линии чешуи:",
+    feature(39, Panel::Lob, 5, 7, "Возвышение по средней линии чешуи:",
         "Возвышение по средней линии чешуи:", Present, Absent),
 }};
 
@@ -207,12 +207,12 @@ const std::array<Feature, FeatureCount> &FeatureCatalogue()
     return Features;
 }
 
-const std::array<PanelInfo, PanelCount> &PanelCatalogue()
+const std::array<PanelInfo, PanelCount> &panelCatalogue()
 {
     return Panels;
 }
 
-const PanelInfo &PanelInfoOf(Panel panel)
+const PanelInfo &panelInfoOf(Panel panel)
 {
     return Panels.at(static_cast<int>(panel) - 1);
 }

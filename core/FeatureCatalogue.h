@@ -53,8 +53,8 @@ inline constexpr std::string_view NotCountedCaption = "Не учитывать";
 const std::array<Feature, FeatureCount> &FeatureCatalogue();
 
 // Panels 1..8 in panel-number order (element 0 is panel 1).
-const std::array<PanelInfo, PanelCount> &PanelCatalogue();
-const PanelInfo &PanelInfoOf(Panel panel); // panel 1..8
+const std::array<PanelInfo, PanelCount> &panelCatalogue();
+const PanelInfo &panelInfoOf(Panel panel); // panel 1..8
 
 // The texts printed for the chosen option, indexed by feature.
 extern const std::array<std::string_view, FeatureCount> MaleReportText;
@@ -68,7 +68,7 @@ constexpr OptionValue OptionOfTag(int tag)
 {
     return static_cast<OptionValue>(tag % OptionCount);
 }
-constexpr int TagOf(int feature, OptionValue option)
+constexpr int tagOf(int feature, OptionValue option)
 {
     return feature * OptionCount + option;
 }

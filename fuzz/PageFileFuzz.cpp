@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QGuiApplication *g_app = nullptr;
@@ -22,12 +24,12 @@ QGuiApplication *g_app = nullptr;
     std::abort();
 }
 
-bool Within(double value, double low, double high)
+bool within(double value, double low, double high)
 {
     return std::isfinite(value) && value >= low && value <= high;
 }
 
-void CheckLimits(const zorvel::PreparedPage &page)
+void checkLimits(const zorvel::PreparedPage &page)
 {
     using namespace zorvel;
     if (page.items.size() > MaxPageItems)
@@ -38,26 +40,26 @@ void CheckLimits(const zorvel::PreparedPage &page)
         const PageItem &item = page.items[i];
         if (item.text.size() > MaxItemTextLength)
             Fail("text too long", i);
-        if (!Within(item.x, -SheetWidthMm, 2 * SheetWidthMm))
+        if (!within(item.x, -SheetWidthMm, 2 * SheetWidthMm))
             Fail("x beyond the sheet", i);
-        if (!Within(item.top, -SheetHeightMm, 2 * SheetHeightMm))
+        if (!within(item.top, -SheetHeightMm, 2 * SheetHeightMm))
             Fail("top beyond the sheet", i);
-        if (!Within(item.pointSize, MinFontPoints, MaxFontPoints))
+        if (!within(item.pointSize, MinFontPoints, MaxFontPoints))
             Fail("font size out of range", i);
         if (item.anchor != LabelAnchor::Left && item.anchor != LabelAnchor::Right
             && item.anchor != LabelAnchor::Centre)
             Fail("no anchor", i);
         if (!item.box.isEmpty()
-            && (!Within(item.box.width(), 0.01, 2 * SheetWidthMm)
-                || !Within(item.box.height(), 0.01, 2 * SheetHeightMm)))
+            && (!within(item.box.width(), 0.01, 2 * SheetWidthMm)
+                || !within(item.box.height(), 0.01, 2 * SheetHeightMm)))
             Fail("box out of range", i);
     }
 }
 
-zorvel::PreparedPage Sentinel()
+zorvel::PreparedPage sentinel()
 {
     zorvel::PreparedPage page;
-    page.items.append({QStringLiteral("на экране"), zorvel::LabelAnchor::Right, 1, 2, 3, true,
+    page.items.append({u"на экране"_s, zorvel::LabelAnchor::Right, 1, 2, 3, true,
                        false, QSizeF(4, 5)});
     page.orientation = QPageLayout::Landscape;
     return page;
@@ -79,18 +81,18 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
-    const zorvel::PreparedPage before = Sentinel();
+    const zorvel::PreparedPage before = sentinel();
     zorvel::PreparedPage page = before;
-    const QString error = zorvel::ReadPageFile(bytes, page);
+    const QString error = zorvel::readPageFile(bytes, page);
     if (!error.isEmpty()) {
         if (page != before)
             Fail("a refused file changed the page");
         return 0;
     }
-    CheckLimits(page);
+    checkLimits(page);
 
     zorvel::PreparedPage again = before;
-    const QString reread = zorvel::ReadPageFile(zorvel::WritePageFile(page), again);
+    const QString reread = zorvel::readPageFile(zorvel::writePageFile(page), again);
     if (!reread.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reread));
         Fail("a page read does not reopen once saved");
@@ -112,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         sheet.setDotsPerMeterY(4724);
         sheet.fill(Qt::white);
         QPainter painter(&sheet);
-        zorvel::RenderPage(painter, page);
+        zorvel::renderPage(painter, page);
         for (const zorvel::PageItem &item : page.items) {
-            const QRectF rect = zorvel::ItemRectMm(item);
+            const QRectF rect = zorvel::itemRectMm(item);
             if (!std::isfinite(rect.width()) || rect.width() < 0)
                 Fail("an item measures no width");
         }

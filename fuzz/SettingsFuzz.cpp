@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 fs::path g_root;
 
-void RemoveRoot()
+void removeRoot()
 {
     std::error_code error;
     fs::remove_all(g_root, error);
@@ -41,7 +41,7 @@ void RemoveRoot()
 // Qt's decoder, told to keep a leading U+FEFF as the character it is and to
 // take the bytes as a whole; it flags anything that is not well-formed UTF-8,
 // a sequence cut short at the end included.
-std::optional<QString> Decoded(std::string_view bytes)
+std::optional<QString> decoded(std::string_view bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::ConvertInitialBom
@@ -52,32 +52,32 @@ std::optional<QString> Decoded(std::string_view bytes)
     return text;
 }
 
-bool IsUtf8(std::string_view bytes)
+bool isUtf8(std::string_view bytes)
 {
-    return Decoded(bytes).has_value();
+    return decoded(bytes).has_value();
 }
 
-std::size_t CodePoints(std::string_view utf8)
+std::size_t codePoints(std::string_view utf8)
 {
-    return std::size_t(Decoded(utf8).value_or(QString()).toUcs4().size());
+    return std::size_t(decoded(utf8).value_or(QString()).toUcs4().size());
 }
 
-char Lower(char c)
+char lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-bool SameName(std::string_view a, std::string_view b)
+bool sameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
+        if (lower(a[i]) != lower(b[i]))
             return false;
     return true;
 }
 
-std::optional<std::string> Expected(std::string_view file, std::string_view name)
+std::optional<std::string> expectedValue(std::string_view file, std::string_view name)
 {
     bool first = true;
     while (!file.empty() || first) {
@@ -88,12 +88,12 @@ std::optional<std::string> Expected(std::string_view file, std::string_view name
             line.remove_prefix(3);
         first = false;
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || !SameName(line.substr(0, equals), name))
+        if (equals == std::string_view::npos || !sameName(line.substr(0, equals), name))
             continue;
         std::string_view value = line.substr(equals + 1);
         if (value.ends_with('\r'))
             value.remove_suffix(1);
-        if (!IsUtf8(value) || CodePoints(value) > zorvel::MaxValueLength)
+        if (!isUtf8(value) || codePoints(value) > zorvel::MaxValueLength)
             return std::nullopt;
         return std::string(value);
     }
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         std::abort();
     g_root = pattern;
     fs::create_directories((g_root / zorvel::FileSettingsKey::RelativePath).parent_path());
-    std::atexit(RemoveRoot);
+    std::atexit(removeRoot);
     return 0;
 }
 
@@ -131,30 +131,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::array<std::string_view, 5> names {zorvel::TitleValue};
     std::copy(zorvel::ExpertNameValues.begin(), zorvel::ExpertNameValues.end(), names.begin() + 1);
-    const auto values = key.Read(names);
+    const auto values = key.read(names);
     if (values.size() != names.size())
         Fail("one answer per name expected", {});
 
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (values[i]) {
-            if (!IsUtf8(*values[i]))
+            if (!isUtf8(*values[i]))
                 Fail("a value read is not UTF-8", names[i]);
-            if (CodePoints(*values[i]) > zorvel::MaxValueLength)
+            if (codePoints(*values[i]) > zorvel::MaxValueLength)
                 Fail("a value read is too long", names[i]);
         }
-        if (values[i] != Expected(bytes, names[i]))
+        if (values[i] != expectedValue(bytes, names[i]))
             Fail("the value read is not the file's", names[i]);
     }
 
     // The helpers the windows use agree with the raw reading.
-    const auto title = zorvel::ReadTitle(key);
+    const auto title = zorvel::readTitle(key);
     if (title != (values[0] && !values[0]->empty() ? values[0] : std::nullopt))
         Fail("the heading helper disagrees", zorvel::TitleValue);
     std::vector<std::string> experts;
     for (std::size_t i = 1; i < values.size(); ++i)
         if (values[i])
             experts.push_back(*values[i]);
-    if (zorvel::ReadExpertNames(key) != experts)
+    if (zorvel::readExpertNames(key) != experts)
         Fail("the expert list disagrees", {});
     return 0;
 }

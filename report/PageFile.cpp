@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 const auto FormatMarker = "zorvel-prepared-page"_L1;
 const auto LetterPaper = "Letter"_L1;
 
-QString AnchorName(LabelAnchor anchor)
+QString anchorName(LabelAnchor anchor)
 {
     switch (anchor) {
     case LabelAnchor::Right:
@@ -30,7 +30,7 @@ QString AnchorName(LabelAnchor anchor)
     return u"left"_s;
 }
 
-std::optional<LabelAnchor> AnchorOfName(const QJsonValue &value)
+std::optional<LabelAnchor> anchorOfName(const QJsonValue &value)
 {
     const QString name = value.toString();
     if (name == "left"_L1)
@@ -42,12 +42,12 @@ std::optional<LabelAnchor> AnchorOfName(const QJsonValue &value)
     return std::nullopt;
 }
 
-QString NotAPage()
+QString notAPage()
 {
     return u"Файл не является подготовленной страницей Зорвел."_s;
 }
 
-QString BadValue(qsizetype item, const QString &field)
+QString badValue(qsizetype item, const QString &field)
 {
     if (field.isEmpty())
         return u"Файл подготовленной страницы повреждён: элемент %1 не является надписью. "
@@ -58,7 +58,7 @@ QString BadValue(qsizetype item, const QString &field)
 }
 
 // A finite number within [low, high], or nothing.
-std::optional<double> NumberIn(const QJsonValue &value, double low, double high)
+std::optional<double> numberIn(const QJsonValue &value, double low, double high)
 {
     if (!value.isDouble())
         return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<double> NumberIn(const QJsonValue &value, double low, double high)
     return number;
 }
 
-std::optional<bool> FlagOf(const QJsonValue &value)
+std::optional<bool> flagOf(const QJsonValue &value)
 {
     if (value.isUndefined())
         return false;
@@ -78,7 +78,7 @@ std::optional<bool> FlagOf(const QJsonValue &value)
 }
 
 // Reads one item; on failure names the offending field.
-std::optional<PageItem> ItemOf(const QJsonValue &value, QString &badField)
+std::optional<PageItem> itemOf(const QJsonValue &value, QString &badField)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<PageItem> ItemOf(const QJsonValue &value, QString &badField)
     }
     item.text = text.toString();
 
-    const auto anchor = AnchorOfName(object.value("anchor"_L1));
+    const auto anchor = anchorOfName(object.value("anchor"_L1));
     if (!anchor) {
         badField = u"anchor"_s;
         return std::nullopt;
@@ -101,28 +101,28 @@ std::optional<PageItem> ItemOf(const QJsonValue &value, QString &badField)
 
     // An item may reach beyond the sheet (a heading wider than the page does),
     // but not by more than a sheet's width or height.
-    const auto x = NumberIn(object.value("x"_L1), -SheetWidthMm, 2 * SheetWidthMm);
+    const auto x = numberIn(object.value("x"_L1), -SheetWidthMm, 2 * SheetWidthMm);
     if (!x) {
         badField = u"x"_s;
         return std::nullopt;
     }
     item.x = *x;
-    const auto top = NumberIn(object.value("top"_L1), -SheetHeightMm, 2 * SheetHeightMm);
+    const auto top = numberIn(object.value("top"_L1), -SheetHeightMm, 2 * SheetHeightMm);
     if (!top) {
         badField = u"top"_s;
         return std::nullopt;
     }
     item.top = *top;
 
-    const auto size = NumberIn(object.value("size"_L1), MinFontPoints, MaxFontPoints);
+    const auto size = numberIn(object.value("size"_L1), MinFontPoints, MaxFontPoints);
     if (!size) {
         badField = u"size"_s;
         return std::nullopt;
     }
     item.pointSize = *size;
 
-    const auto bold = FlagOf(object.value("bold"_L1));
-    const auto italic = FlagOf(object.value("italic"_L1));
+    const auto bold = flagOf(object.value("bold"_L1));
+    const auto italic = flagOf(object.value("italic"_L1));
     if (!bold || !italic) {
         badField = bold ? u"italic"_s : u"bold"_s;
         return std::nullopt;
@@ -134,9 +134,9 @@ std::optional<PageItem> ItemOf(const QJsonValue &value, QString &badField)
     if (!box.isUndefined()) {
         const QJsonArray sides = box.toArray();
         const auto width
-            = sides.size() == 2 ? NumberIn(sides.at(0), 0.01, 2 * SheetWidthMm) : std::nullopt;
+            = sides.size() == 2 ? numberIn(sides.at(0), 0.01, 2 * SheetWidthMm) : std::nullopt;
         const auto height
-            = sides.size() == 2 ? NumberIn(sides.at(1), 0.01, 2 * SheetHeightMm) : std::nullopt;
+            = sides.size() == 2 ? numberIn(sides.at(1), 0.01, 2 * SheetHeightMm) : std::nullopt;
         if (!box.isArray() || !width || !height) {
             badField = u"box"_s;
             return std::nullopt;
@@ -148,13 +148,13 @@ std::optional<PageItem> ItemOf(const QJsonValue &value, QString &badField)
 
 } // namespace
 
-QByteArray WritePageFile(const PreparedPage &page)
+QByteArray writePageFile(const PreparedPage &page)
 {
     QJsonArray items;
     for (const PageItem &item : page.items) {
         QJsonObject object {
             {u"text"_s, item.text},
-            {u"anchor"_s, AnchorName(item.anchor)},
+            {u"anchor"_s, anchorName(item.anchor)},
             {u"x"_s, item.x},
             {u"top"_s, item.top},
             {u"size"_s, item.pointSize},
@@ -176,7 +176,7 @@ QByteArray WritePageFile(const PreparedPage &page)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-QString ReadPageFile(QByteArrayView bytes, PreparedPage &page)
+QString readPageFile(QByteArrayView bytes, PreparedPage &page)
 {
     if (bytes.size() > MaxPageFileBytes)
         return u"Файл слишком велик для подготовленной страницы (больше %1 КиБ). "
@@ -190,16 +190,16 @@ QString ReadPageFile(QByteArrayView bytes, PreparedPage &page)
         if (bytes.contains(QByteArrayView(FormatMarker.data(), FormatMarker.size())))
             return u"Файл подготовленной страницы повреждён или обрезан. "
                    u"Страница не открыта."_s;
-        return NotAPage();
+        return notAPage();
     }
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value("format"_L1).toString() != FormatMarker)
-        return NotAPage();
+        return notAPage();
 
     const QJsonValue version = root.value("version"_L1);
     if (!version.isDouble() || version.toDouble() != std::floor(version.toDouble())
         || version.toDouble() < 1)
-        return NotAPage();
+        return notAPage();
     if (version.toDouble() > PageFileVersion)
         return u"Страница сохранена более новой версией программы (формат %1); "
                u"эта версия открывает только формат %2."_s.arg(version.toDouble())
@@ -219,7 +219,7 @@ QString ReadPageFile(QByteArrayView bytes, PreparedPage &page)
 
     const QJsonValue items = root.value("items"_L1);
     if (!items.isArray())
-        return NotAPage();
+        return notAPage();
     const QJsonArray array = items.toArray();
     if (array.size() > MaxPageItems)
         return u"В файле подготовленной страницы слишком много элементов (%1, допустимо не больше "
@@ -228,9 +228,9 @@ QString ReadPageFile(QByteArrayView bytes, PreparedPage &page)
     read.items.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
         QString badField;
-        const auto item = ItemOf(array.at(i), badField);
+        const auto item = itemOf(array.at(i), badField);
         if (!item)
-            return BadValue(i, badField);
+            return badValue(i, badField);
         read.items.append(*item);
     }
     page = std::move(read);

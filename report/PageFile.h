@@ -45,11 +45,11 @@ inline constexpr qsizetype MaxItemTextLength = 4000;
 inline constexpr double MinFontPoints = 1.0;
 inline constexpr double MaxFontPoints = 200.0;
 
-QByteArray WritePageFile(const PreparedPage &page);
+QByteArray writePageFile(const PreparedPage &page);
 
 // On success fills `page` and returns an empty text; otherwise returns a text
 // for the user that says what is wrong, and leaves `page` untouched.
-QString ReadPageFile(QByteArrayView bytes, PreparedPage &page);
+QString readPageFile(QByteArrayView bytes, PreparedPage &page);
 
 // A page opened from a prepared-page file: shown and printed exactly as it was
 // saved. It prints on the printer of the source it was opened over, under that

@@ -20,10 +20,10 @@ void TQRLabel::setFontStyle(double pointSize, bool bold, bool italic)
 
 QFont TQRLabel::font() const
 {
-    return zorvel::ReportFont(m_item.pointSize, m_item.bold, m_item.italic);
+    return zorvel::reportFont(m_item.pointSize, m_item.bold, m_item.italic);
 }
 
 QRectF TQRLabel::geometryMm() const
 {
-    return zorvel::ItemRectMm(m_item);
+    return zorvel::itemRectMm(m_item);
 }

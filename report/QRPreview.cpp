@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 // The theme's icon where the desktop has one, else the one Qt's own print
 // preview ships.
-QIcon PreviewIcon(const QString &name)
+QIcon previewIcon(const QString &name)
 {
     const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s + name;
     QIcon fallback;
@@ -84,7 +84,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
 
     m_zoomGroup = new QActionGroup(this);
     m_zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    m_fitPage = add("actionFitPage", PreviewIcon(u"zoom-fit-page"_s), u"По размеру страницы"_s,
+    m_fitPage = add("actionFitPage", previewIcon(u"zoom-fit-page"_s), u"По размеру страницы"_s,
                     u"Показать страницу целиком"_s, [this] {
                         m_view->fitInView();
                         updateNavigation();
@@ -94,7 +94,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
                         m_view->setZoomFactor(1.0);
                         updateNavigation();
                     });
-    m_fitWidth = add("actionFitWidth", PreviewIcon(u"zoom-fit-width"_s), u"По ширине страницы"_s,
+    m_fitWidth = add("actionFitWidth", previewIcon(u"zoom-fit-width"_s), u"По ширине страницы"_s,
                      u"Растянуть страницу на всю ширину окна"_s, [this] {
                          m_view->fitToWidth();
                          updateNavigation();
@@ -103,13 +103,13 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
         zoom->setCheckable(true);
         m_zoomGroup->addAction(zoom);
     }
-    QAction *zoomIn = add("actionZoomIn", PreviewIcon(u"zoom-in"_s), u"Крупнее"_s,
+    QAction *zoomIn = add("actionZoomIn", previewIcon(u"zoom-in"_s), u"Крупнее"_s,
                           u"Увеличить масштаб"_s, [this] {
                               m_view->zoomIn();
                               updateNavigation();
                           });
     zoomIn->setShortcut(QKeySequence::ZoomIn);
-    QAction *zoomOut = add("actionZoomOut", PreviewIcon(u"zoom-out"_s), u"Мельче"_s,
+    QAction *zoomOut = add("actionZoomOut", previewIcon(u"zoom-out"_s), u"Мельче"_s,
                            u"Уменьшить масштаб"_s, [this] {
                                m_view->zoomOut();
                                updateNavigation();
@@ -117,18 +117,18 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     zoomOut->setShortcut(QKeySequence::ZoomOut);
     toolBar->addSeparator();
 
-    m_firstPage = add("actionFirstPage", PreviewIcon(u"go-first"_s), u"Первая страница"_s,
+    m_firstPage = add("actionFirstPage", previewIcon(u"go-first"_s), u"Первая страница"_s,
                       u"Перейти к первой странице"_s, [this] { m_view->setCurrentPage(1); });
     m_firstPage->setShortcut(QKeySequence::MoveToStartOfDocument);
-    m_previousPage = add("actionPreviousPage", PreviewIcon(u"go-previous"_s),
+    m_previousPage = add("actionPreviousPage", previewIcon(u"go-previous"_s),
                          u"Предыдущая страница"_s, u"Перейти к предыдущей странице"_s,
                          [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
     m_previousPage->setShortcut(QKeySequence::MoveToPreviousPage);
-    m_nextPage = add("actionNextPage", PreviewIcon(u"go-next"_s), u"Следующая страница"_s,
+    m_nextPage = add("actionNextPage", previewIcon(u"go-next"_s), u"Следующая страница"_s,
                      u"Перейти к следующей странице"_s,
                      [this] { m_view->setCurrentPage(m_view->currentPage() + 1); });
     m_nextPage->setShortcut(QKeySequence::MoveToNextPage);
-    m_lastPage = add("actionLastPage", PreviewIcon(u"go-last"_s), u"Последняя страница"_s,
+    m_lastPage = add("actionLastPage", previewIcon(u"go-last"_s), u"Последняя страница"_s,
                      u"Перейти к последней странице"_s,
                      [this] { m_view->setCurrentPage(m_view->pageCount()); });
     m_lastPage->setShortcut(QKeySequence::MoveToEndOfDocument);
@@ -139,9 +139,9 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     }
     toolBar->addSeparator();
 
-    add("actionPrintSetup", PreviewIcon(u"page-setup"_s), u"Настройка печати…"_s,
+    add("actionPrintSetup", previewIcon(u"page-setup"_s), u"Настройка печати…"_s,
         u"Выбрать принтер, число копий, ориентацию и страницы"_s, &TQRPreviewWindow::printSetup);
-    QAction *print = add("actionPrint", PreviewIcon(u"printer"_s), u"Печать"_s,
+    QAction *print = add("actionPrint", previewIcon(u"printer"_s), u"Печать"_s,
                          u"Напечатать страницу на выбранном принтере"_s, [this] { printPage(); });
     print->setShortcut(QKeySequence::Print);
     toolBar->addSeparator();
@@ -185,9 +185,9 @@ void TQRPreviewWindow::closeEvent(QCloseEvent *event)
 
 void TQRPreviewWindow::paintPreview(QPrinter *printer)
 {
-    zorvel::ApplyReportPage(*printer, m_shownPage.orientation);
+    zorvel::applyReportPage(*printer, m_shownPage.orientation);
     QPainter painter(printer);
-    zorvel::RenderPage(painter, m_shownPage);
+    zorvel::renderPage(painter, m_shownPage);
 }
 
 zorvel::PageSource &TQRPreviewWindow::source() const
@@ -203,7 +203,7 @@ QString TQRPreviewWindow::printPage()
     // an opened page prints exactly as it was saved.
     zorvel::PageSource &page = source();
     const QString error
-        = zorvel::PrintPreparedPage(*page.printer(), page.preparePage(), page.reportTitle());
+        = zorvel::printPreparedPage(*page.printer(), page.preparePage(), page.reportTitle());
     if (error.isEmpty())
         statusBar()->showMessage(u"Страница отправлена на печать."_s, 5000);
     else
@@ -236,7 +236,7 @@ void TQRPreviewWindow::printSetup()
     const QPageLayout::Orientation orientation = printer->pageLayout().orientation();
     source().keepOrientation(orientation);
     // The dialog has put the printer's default paper in place of Letter.
-    zorvel::ApplyReportPage(*printer, orientation);
+    zorvel::applyReportPage(*printer, orientation);
     // The screen shows the sheet as it will print; its texts stay as they were.
     // An opened page keeps the orientation it was saved with.
     if (!m_opened && m_shownPage.orientation != orientation) {
@@ -253,11 +253,11 @@ QString TQRPreviewWindow::savePage(const QString &path) const
                                                          file.errorString());
     const bool pdf = path.endsWith(u".pdf"_s, Qt::CaseInsensitive);
     if (pdf) {
-        const QString error = zorvel::WritePagePdf(file, m_shownPage, source().reportTitle());
+        const QString error = zorvel::writePagePdf(file, m_shownPage, source().reportTitle());
         if (!error.isEmpty())
             return error;
     } else {
-        const QByteArray bytes = zorvel::WritePageFile(m_shownPage);
+        const QByteArray bytes = zorvel::writePageFile(m_shownPage);
         if (file.write(bytes) != bytes.size())
             return u"Не удалось записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
                                                               file.errorString());
@@ -282,7 +282,7 @@ QString TQRPreviewWindow::openPage(const QString &path)
         // One byte past the limit is enough to tell a file that is too large.
         const QByteArray bytes = file.read(zorvel::MaxPageFileBytes + 1);
         zorvel::PreparedPage page;
-        QString readError = zorvel::ReadPageFile(bytes, page);
+        QString readError = zorvel::readPageFile(bytes, page);
         if (readError.isEmpty()) {
             m_shownPage = page;
             m_opened = std::make_unique<zorvel::OpenedPage>(std::move(page), m_report);

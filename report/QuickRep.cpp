@@ -46,7 +46,7 @@ QPrinter *TQuickRep::printer()
 {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        zorvel::ApplyReportPage(*m_printer, m_orientation);
+        zorvel::applyReportPage(*m_printer, m_orientation);
         m_printer->setCopyCount(1);
         m_printer->setDuplex(QPrinter::DuplexNone);
         m_printer->setDocName(m_title);

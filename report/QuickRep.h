@@ -39,7 +39,7 @@ public:
     {
         setOrientation(orientation);
     }
-    QPageLayout pageLayout() const { return zorvel::ReportPageLayout(m_orientation); }
+    QPageLayout pageLayout() const { return zorvel::reportPageLayout(m_orientation); }
 
     // The labels in description order.
     QList<TQRLabel *> labels() const;

@@ -10,6 +10,8 @@
 #include <QTextLayout>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace zorvel {
 
 namespace {
@@ -20,12 +22,12 @@ constexpr int PrinterDpi = 1200;
 // Report margins: top and bottom 5 mm, left and right 10 mm.
 const QMarginsF ReportMarginsMm(10.0, 5.0, 10.0, 5.0);
 
-QFont FontOf(const PageItem &item)
+QFont fontOf(const PageItem &item)
 {
-    return ReportFont(item.pointSize, item.bold, item.italic);
+    return reportFont(item.pointSize, item.bold, item.italic);
 }
 
-int AlignmentOf(LabelAnchor anchor)
+int alignmentOf(LabelAnchor anchor)
 {
     switch (anchor) {
     case LabelAnchor::Right:
@@ -39,7 +41,7 @@ int AlignmentOf(LabelAnchor anchor)
 }
 
 // The left edge of a one-line text of the given width.
-qreal LeftOf(const PageItem &item, qreal anchorX, qreal width)
+qreal leftOf(const PageItem &item, qreal anchorX, qreal width)
 {
     switch (item.anchor) {
     case LabelAnchor::Right:
@@ -55,21 +57,21 @@ qreal LeftOf(const PageItem &item, qreal anchorX, qreal width)
 // The lines of a box stand on the page's 1/96-inch grid: a 10 pt line takes
 // 16 steps, the pitch of the feature rows, so the second line of a suture
 // caption stands level with its row's option text and mark.
-qreal LinePitchMm(qreal lineSpacingMm)
+qreal linePitchMm(qreal lineSpacingMm)
 {
     constexpr qreal GridMm = MmPerInch / 96.0;
     return std::ceil(lineSpacingMm / GridMm - 1e-6) * GridMm;
 }
 
-void DrawWrapped(QPainter &painter, const PageItem &item, const QFont &font, const QPointF &topLeft,
+void drawWrapped(QPainter &painter, const PageItem &item, const QFont &font, const QPointF &topLeft,
                  qreal widthPx, qreal pxPerMmY)
 {
     QTextLayout layout(item.text, font, painter.device());
-    QTextOption option(Qt::Alignment(AlignmentOf(item.anchor)));
+    QTextOption option(Qt::Alignment(alignmentOf(item.anchor)));
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     const QFontMetricsF metrics(font, painter.device());
-    const qreal pitch = LinePitchMm(metrics.lineSpacing() / pxPerMmY) * pxPerMmY;
+    const qreal pitch = linePitchMm(metrics.lineSpacing() / pxPerMmY) * pxPerMmY;
     layout.beginLayout();
     for (int i = 0;; ++i) {
         QTextLine line = layout.createLine();
@@ -84,9 +86,9 @@ void DrawWrapped(QPainter &painter, const PageItem &item, const QFont &font, con
 
 } // namespace
 
-QFont ReportFont(double pointSize, bool bold, bool italic)
+QFont reportFont(double pointSize, bool bold, bool italic)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(u"Arial"_s);
     font.setStyleHint(QFont::SansSerif, QFont::PreferOutline);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setPointSizeF(pointSize);
@@ -95,7 +97,7 @@ QFont ReportFont(double pointSize, bool bold, bool italic)
     return font;
 }
 
-QPageLayout ReportPageLayout(QPageLayout::Orientation orientation)
+QPageLayout reportPageLayout(QPageLayout::Orientation orientation)
 {
     QPageLayout layout(QPageSize(QPageSize::Letter), orientation, ReportMarginsMm,
                        QPageLayout::Millimeter);
@@ -103,13 +105,13 @@ QPageLayout ReportPageLayout(QPageLayout::Orientation orientation)
     return layout;
 }
 
-void ApplyReportPage(QPrinter &printer, QPageLayout::Orientation orientation)
+void applyReportPage(QPrinter &printer, QPageLayout::Orientation orientation)
 {
-    printer.setPageLayout(ReportPageLayout(orientation));
+    printer.setPageLayout(reportPageLayout(orientation));
     printer.setFullPage(true);
 }
 
-const QPaintDevice *MeasureDevice()
+const QPaintDevice *measureDevice()
 {
     // An image stands in for the printer: font metrics only read its
     // resolution, and it costs nothing to make.
@@ -123,7 +125,7 @@ const QPaintDevice *MeasureDevice()
     return &device;
 }
 
-void RenderPage(QPainter &painter, const PreparedPage &page)
+void renderPage(QPainter &painter, const PreparedPage &page)
 {
     QPaintDevice *device = painter.device();
     const qreal pxPerMmX = device->logicalDpiX() / MmPerInch;
@@ -135,77 +137,77 @@ void RenderPage(QPainter &painter, const PreparedPage &page)
     for (const PageItem &item : page.items) {
         if (item.text.isEmpty())
             continue;
-        const QFont font(FontOf(item), device);
+        const QFont font(fontOf(item), device);
         painter.setFont(font);
         const qreal x = item.x * pxPerMmX;
         const qreal top = item.top * pxPerMmY;
         if (!item.box.isEmpty()) {
-            DrawWrapped(painter, item, font, QPointF(x, top), item.box.width() * pxPerMmX,
+            drawWrapped(painter, item, font, QPointF(x, top), item.box.width() * pxPerMmX,
                         pxPerMmY);
             continue;
         }
         // Measured on the device itself, so that the anchored edge is exact
         // whatever the device's resolution.
         const QFontMetricsF metrics(font, device);
-        const qreal left = LeftOf(item, x, metrics.horizontalAdvance(item.text));
+        const qreal left = leftOf(item, x, metrics.horizontalAdvance(item.text));
         painter.drawText(QPointF(left, top + metrics.ascent()), item.text);
     }
     painter.restore();
 }
 
-QRectF ItemRectMm(const PageItem &item)
+QRectF itemRectMm(const PageItem &item)
 {
     if (!item.box.isEmpty())
         return QRectF(QPointF(item.x, item.top), item.box);
-    const QPaintDevice *device = MeasureDevice();
-    const QFontMetricsF metrics(FontOf(item), device);
+    const QPaintDevice *device = measureDevice();
+    const QFontMetricsF metrics(fontOf(item), device);
     const qreal mmPerPx = MmPerInch / device->logicalDpiY();
     const qreal width = item.text.isEmpty() ? 0 : metrics.horizontalAdvance(item.text) * mmPerPx;
-    return QRectF(LeftOf(item, item.x, width), item.top, width, metrics.height() * mmPerPx);
+    return QRectF(leftOf(item, item.x, width), item.top, width, metrics.height() * mmPerPx);
 }
 
-QString WritePagePdf(QIODevice &device, const PreparedPage &page, const QString &title)
+QString writePagePdf(QIODevice &device, const PreparedPage &page, const QString &title)
 {
     QPdfWriter writer(&device);
     writer.setResolution(PrinterDpi);
     writer.setTitle(title);
     writer.setCreator(title);
-    writer.setPageLayout(ReportPageLayout(page.orientation));
+    writer.setPageLayout(reportPageLayout(page.orientation));
     QPainter painter;
     if (!painter.begin(&writer))
-        return QStringLiteral("Не удалось начать запись документа PDF.");
-    RenderPage(painter, page);
+        return u"Не удалось начать запись документа PDF."_s;
+    renderPage(painter, page);
     if (!painter.end())
-        return QStringLiteral("Не удалось дописать документ PDF.");
+        return u"Не удалось дописать документ PDF."_s;
     return {};
 }
 
-QString PrintPreparedPage(QPrinter &printer, const PreparedPage &page, const QString &title)
+QString printPreparedPage(QPrinter &printer, const PreparedPage &page, const QString &title)
 {
     // The appendix is page 1 of 1: a range that leaves it out prints nothing,
     // rather than an empty sheet.
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 1)
-        return QStringLiteral("В выбранном диапазоне страниц ничего нет: приложение "
-                              "занимает одну страницу.");
+        return u"В выбранном диапазоне страниц ничего нет: приложение "
+               u"занимает одну страницу."_s;
 
     // Where no print queue exists the printer is a PDF one without a file.
     // Told so before painting begins: Qt's PDF engine fails that begin only
     // after marking itself active, and an active printer refuses every later
     // choice of the print set-up, the file to print to included.
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        return QStringLiteral("Принтер не выбран. Выберите принтер в настройке печати.");
+        return u"Принтер не выбран. Выберите принтер в настройке печати."_s;
 
-    ApplyReportPage(printer, page.orientation);
+    applyReportPage(printer, page.orientation);
     // Read when painting begins: the CUPS job title and the PDF title.
     printer.setDocName(title);
 
     QPainter painter;
     if (!painter.begin(&printer))
-        return QStringLiteral("Не удалось начать печать на принтере «%1».")
+        return u"Не удалось начать печать на принтере «%1»."_s
             .arg(printer.printerName());
-    RenderPage(painter, page);
+    renderPage(painter, page);
     if (!painter.end())
-        return QStringLiteral("Не удалось завершить печать на принтере «%1».")
+        return u"Не удалось завершить печать на принтере «%1»."_s
             .arg(printer.printerName());
     return {};
 }

@@ -50,34 +50,34 @@ struct PreparedPage {
 
 // The font of every report text: Arial (Liberation Sans where Arial is a
 // fontconfig alias). Hinting is off so that widths scale truly with the size.
-QFont ReportFont(double pointSize, bool bold, bool italic);
+QFont reportFont(double pointSize, bool bold, bool italic);
 
 // Letter, full page, the given orientation. The margins are recorded for the
 // print dialogs only: in full-page mode they move nothing.
-QPageLayout ReportPageLayout(QPageLayout::Orientation orientation);
+QPageLayout reportPageLayout(QPageLayout::Orientation orientation);
 
 // Puts the report's page on `printer`: Letter, `orientation`, full page. Done
 // before every paint, since accepting a print dialog switches the printer to
 // its default paper (A4 on most CUPS set-ups) and its margins.
-void ApplyReportPage(QPrinter &printer, QPageLayout::Orientation orientation);
+void applyReportPage(QPrinter &printer, QPageLayout::Orientation orientation);
 
 // A device of printer resolution (1200 dpi) for measuring text outside a paint.
-const QPaintDevice *MeasureDevice();
+const QPaintDevice *measureDevice();
 
 // The one page painter: preview, printer, PDF and tests all come through here.
 // Paints every item with its text, font and anchor, and nothing else. The
 // painter must map device pixels 1:1 with its origin at the sheet's corner.
-void RenderPage(QPainter &painter, const PreparedPage &page);
+void renderPage(QPainter &painter, const PreparedPage &page);
 
 // The item's box in millimetres as it prints at printer resolution.
-QRectF ItemRectMm(const PageItem &item);
+QRectF itemRectMm(const PageItem &item);
 
 // Writes the page as a one-page PDF to `device` (open or openable for
 // writing), titled `title`. Returns an error text, empty on success.
-QString WritePagePdf(QIODevice &device, const PreparedPage &page, const QString &title);
+QString writePagePdf(QIODevice &device, const PreparedPage &page, const QString &title);
 
 // Prints `page` on `printer` as a job titled `title`, the report's page applied
 // first. Returns an error text, empty on success.
-QString PrintPreparedPage(QPrinter &printer, const PreparedPage &page, const QString &title);
+QString printPreparedPage(QPrinter &printer, const PreparedPage &page, const QString &title);
 
 } // namespace zorvel

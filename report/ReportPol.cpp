@@ -45,7 +45,7 @@ struct Line {
     bool wrappedCaptions = false;
 };
 
-Line Placed(Line::Kind kind, LabelAnchor anchor, double x, double top, double size, Style style)
+Line placed(Line::Kind kind, LabelAnchor anchor, double x, double top, double size, Style style)
 {
     Line line;
     line.kind = kind;
@@ -57,31 +57,31 @@ Line Placed(Line::Kind kind, LabelAnchor anchor, double x, double top, double si
     return line;
 }
 
-Line Static(LabelAnchor anchor, double x, double top, double size, Style style,
+Line fixedLabel(LabelAnchor anchor, double x, double top, double size, Style style,
             std::string_view caption)
 {
-    Line line = Placed(Line::Kind::Label, anchor, x, top, size, style);
+    Line line = placed(Line::Kind::Label, anchor, x, top, size, style);
     line.caption = caption;
     return line;
 }
 
-Line Named(TQRLabel *TQRZorvelForm::*member, const char *name, LabelAnchor anchor, double x,
+Line named(TQRLabel *TQRZorvelForm::*member, const char *name, LabelAnchor anchor, double x,
            double top, double size, Style style, std::string_view caption)
 {
-    Line line = Static(anchor, x, top, size, style, caption);
+    Line line = fixedLabel(anchor, x, top, size, style, caption);
     line.name = name;
     line.member = member;
     return line;
 }
 
-Line Heading(Line::Kind kind, Panel panel, double x, double top, double size)
+Line heading(Line::Kind kind, Panel panel, double x, double top, double size)
 {
-    Line line = Placed(kind, LabelAnchor::Left, x, top, size, Style::Bold);
+    Line line = placed(kind, LabelAnchor::Left, x, top, size, Style::Bold);
     line.panel = panel;
     return line;
 }
 
-Line Rows(Panel panel, QList<double> tops, bool wrappedCaptions = false)
+Line rows(Panel panel, QList<double> tops, bool wrappedCaptions = false)
 {
     Line line;
     line.kind = Line::Kind::Rows;
@@ -100,48 +100,48 @@ constexpr std::string_view Zero = "0";
 constexpr double HeadingCentre = 107.42;
 
 // The appendix page, in the order of its description.
-const QList<Line> &PageDescription()
+const QList<Line> &pageDescription()
 {
     static const QList<Line> page {
-        Named(NAMED(QRLabelTit), C, HeadingCentre, 6.35, 12, Style::Bold, zorvel::DefaultTitle),
-        Static(C, HeadingCentre, 12.44, 12, Style::Bold,
+        named(NAMED(QRLabelTit), C, HeadingCentre, 6.35, 12, Style::Bold, zorvel::DefaultTitle),
+        fixedLabel(C, HeadingCentre, 12.44, 12, Style::Bold,
                "ОПРЕДЕЛЕНИЕ ПОЛА по анатомо-морфологическим пропорциям (по методу В.Н.Звягина)"),
-        Static(L, 82.55, 19.05, 10, Style::Regular, "Приложение №"),
-        Named(NAMED(QRLabelPril), L, 110.07, 19.05, 10, Style::Regular, Zero),
-        Static(L, 67.73, 25.40, 10, Style::Regular, "к заключению эксперта ( к акту ) №"),
-        Named(NAMED(QRLabelExp), L, 127.53, 25.40, 10, Style::Regular, Zero),
+        fixedLabel(L, 82.55, 19.05, 10, Style::Regular, "Приложение №"),
+        named(NAMED(QRLabelPril), L, 110.07, 19.05, 10, Style::Regular, Zero),
+        fixedLabel(L, 67.73, 25.40, 10, Style::Regular, "к заключению эксперта ( к акту ) №"),
+        named(NAMED(QRLabelExp), L, 127.53, 25.40, 10, Style::Regular, Zero),
 
-        Heading(Line::Kind::Section, Panel::Lob, 80.43, 31.75, 12),
-        Heading(Line::Kind::Bone, Panel::Lob, 21.17, 35.98, 10),
-        Rows(Panel::Lob, {40.22, 44.45, 48.68, 52.92, 57.15, 61.38, 65.62}),
-        Heading(Line::Kind::Bone, Panel::Tem, 21.17, 71.97, 10),
-        Rows(Panel::Tem, {76.20, 80.43, 84.67, 88.90}),
-        Heading(Line::Kind::Bone, Panel::Zat, 21.17, 95.25, 10),
-        Rows(Panel::Zat, {99.48, 103.72, 107.95}),
-        Heading(Line::Kind::Bone, Panel::Osn, 21.17, 114.30, 10),
-        Rows(Panel::Osn, {118.53}),
-        Heading(Line::Kind::Bone, Panel::Vis, 21.17, 124.88, 10),
-        Rows(Panel::Vis, {129.12, 133.35, 137.58, 141.82, 146.05, 150.28, 154.52}),
+        heading(Line::Kind::Section, Panel::Lob, 80.43, 31.75, 12),
+        heading(Line::Kind::Bone, Panel::Lob, 21.17, 35.98, 10),
+        rows(Panel::Lob, {40.22, 44.45, 48.68, 52.92, 57.15, 61.38, 65.62}),
+        heading(Line::Kind::Bone, Panel::Tem, 21.17, 71.97, 10),
+        rows(Panel::Tem, {76.20, 80.43, 84.67, 88.90}),
+        heading(Line::Kind::Bone, Panel::Zat, 21.17, 95.25, 10),
+        rows(Panel::Zat, {99.48, 103.72, 107.95}),
+        heading(Line::Kind::Bone, Panel::Osn, 21.17, 114.30, 10),
+        rows(Panel::Osn, {118.53}),
+        heading(Line::Kind::Bone, Panel::Vis, 21.17, 124.88, 10),
+        rows(Panel::Vis, {129.12, 133.35, 137.58, 141.82, 146.05, 150.28, 154.52}),
 
-        Heading(Line::Kind::Section, Panel::Lic, 82.55, 158.75, 12),
-        Rows(Panel::Lic, {162.98, 167.22, 171.45, 175.68, 179.92, 184.15, 188.38, 192.62}),
-        Heading(Line::Kind::Section, Panel::Chel, 82.55, 196.85, 12),
-        Rows(Panel::Chel, {201.08, 205.32, 209.55, 213.78, 218.02, 222.25, 226.48, 230.72}),
-        Heading(Line::Kind::Section, Panel::Shv, 82.55, 234.95, 12),
-        Rows(Panel::Shv, {243.42, 254.00}, true),
+        heading(Line::Kind::Section, Panel::Lic, 82.55, 158.75, 12),
+        rows(Panel::Lic, {162.98, 167.22, 171.45, 175.68, 179.92, 184.15, 188.38, 192.62}),
+        heading(Line::Kind::Section, Panel::Chel, 82.55, 196.85, 12),
+        rows(Panel::Chel, {201.08, 205.32, 209.55, 213.78, 218.02, 222.25, 226.48, 230.72}),
+        heading(Line::Kind::Section, Panel::Shv, 82.55, 234.95, 12),
+        rows(Panel::Shv, {243.42, 254.00}, true),
 
-        Static(L, 16.93, 260.35, 14, Style::Regular, "Результаты: Муж:"),
-        Named(NAMED(QRLabelMen), L, 59.27, 260.35, 14, Style::Regular, Zero),
-        Static(L, 71.97, 260.35, 14, Style::Regular, "Жен:"),
-        Named(NAMED(QRLabelWom), L, 84.93, 260.35, 14, Style::Regular, Zero),
-        Static(L, 97.37, 260.35, 14, Style::Regular, "Неопр:"),
-        Named(NAMED(QRLabelUnknown), L, 114.56, 260.35, 14, Style::Regular, Zero),
-        Static(L, 137.85, 260.35, 14, Style::Regular, "ДК:"),
-        Named(NAMED(QRLabelDK), L, 147.11, 260.35, 14, Style::Regular, Zero),
-        Static(L, 175.15, 260.35, 14, Style::Regular, "ПОЛ:"),
-        Named(NAMED(QRLabelSex), L, 190.50, 260.35, 14, Style::Bold, Zero),
-        Static(L, 16.93, 266.70, 14, Style::Regular, "Судебно-медицинский эксперт"),
-        Named(NAMED(QRLabelFio), L, 146.05, 266.70, 14, Style::Regular, "Fio"),
+        fixedLabel(L, 16.93, 260.35, 14, Style::Regular, "Результаты: Муж:"),
+        named(NAMED(QRLabelMen), L, 59.27, 260.35, 14, Style::Regular, Zero),
+        fixedLabel(L, 71.97, 260.35, 14, Style::Regular, "Жен:"),
+        named(NAMED(QRLabelWom), L, 84.93, 260.35, 14, Style::Regular, Zero),
+        fixedLabel(L, 97.37, 260.35, 14, Style::Regular, "Неопр:"),
+        named(NAMED(QRLabelUnknown), L, 114.56, 260.35, 14, Style::Regular, Zero),
+        fixedLabel(L, 137.85, 260.35, 14, Style::Regular, "ДК:"),
+        named(NAMED(QRLabelDK), L, 147.11, 260.35, 14, Style::Regular, Zero),
+        fixedLabel(L, 175.15, 260.35, 14, Style::Regular, "ПОЛ:"),
+        named(NAMED(QRLabelSex), L, 190.50, 260.35, 14, Style::Bold, Zero),
+        fixedLabel(L, 16.93, 266.70, 14, Style::Regular, "Судебно-медицинский эксперт"),
+        named(NAMED(QRLabelFio), L, 146.05, 266.70, 14, Style::Regular, "Fio"),
     };
     return page;
 }
@@ -174,8 +174,8 @@ TQRZorvelForm::TQRZorvelForm(QObject *parent)
         return label;
     };
 
-    for (const Line &line : PageDescription()) {
-        const zorvel::PanelInfo &panel = zorvel::PanelInfoOf(line.panel);
+    for (const Line &line : pageDescription()) {
+        const zorvel::PanelInfo &panel = zorvel::panelInfoOf(line.panel);
         switch (line.kind) {
         case Line::Kind::Label: {
             TQRLabel *label = add(line.anchor, line.x, line.top, line.size, line.style,

@@ -9,16 +9,18 @@
 #include <QLabel>
 #include <QScreen>
 
+using namespace Qt::StringLiterals;
+
 TAboutBox *AboutBox = nullptr;
 
 namespace {
 
 // The classic Windows dialog face, or where that is missing its metric
 // stand-in: fontconfig's own default would be too wide for the panel.
-QFont DialogFont(int pixels)
+QFont dialogFont(int pixels)
 {
-    static const QString family = zorvel::InstalledFamily(
-        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    static const QString family = zorvel::installedFamily(
+        {u"MS Sans Serif"_s, u"Liberation Sans"_s});
     QFont font(family);
     font.setPixelSize(pixels);
     return font;
@@ -39,22 +41,22 @@ TAboutBox::TAboutBox(QWidget *parent)
     // Only the close box: no help, minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString(CaptionIndent, u' ') + QStringLiteral("О программе"));
+    setWindowTitle(QString(CaptionIndent, u' ') + u"О программе"_s);
     setFixedSize(332, 166);
 
-    setFont(DialogFont(ButtonFontPixels));
+    setFont(dialogFont(ButtonFontPixels));
     QPalette black = palette();
     black.setColor(QPalette::WindowText, Qt::black);
     black.setColor(QPalette::ButtonText, Qt::black);
     setPalette(black);
 
     const std::string_view title = zorvel::AppTitle;
-    ui->ProductName->setText(QStringLiteral("Программа \"%1\"").arg(QString::fromUtf8(title)));
+    ui->ProductName->setText(u"Программа \"%1\""_s.arg(QString::fromUtf8(title)));
     for (QLabel *label : {ui->ProductName, ui->Label2, ui->Label3}) {
-        label->setFont(DialogFont(LabelFontPixels));
+        label->setFont(dialogFont(LabelFontPixels));
         label->adjustSize();
     }
-    ui->ProgramIcon->setPixmap(zorvel::ProgramIconPixmap(32));
+    ui->ProgramIcon->setPixmap(zorvel::programIconPixmap(32));
 
     ui->OKButton->setDefault(true);
     ui->OKButton->setFocus();
@@ -70,7 +72,7 @@ void TAboutBox::setVisible(bool visible)
         if (m_lastPlace)
             move(*m_lastPlace);
         else
-            CentreOnScreen();
+            centreOnScreen();
         ui->OKButton->setFocus();
     } else if (!visible && isVisible()) {
         m_lastPlace = pos();
@@ -78,11 +80,11 @@ void TAboutBox::setVisible(bool visible)
     QDialog::setVisible(visible);
     // Once shown, the frame may be known: centre the whole box, frame included.
     if (firstShowing)
-        CentreOnScreen();
+        centreOnScreen();
 }
 
 // The centre of the screen, whichever window the box belongs to.
-void TAboutBox::CentreOnScreen()
+void TAboutBox::centreOnScreen()
 {
     const QScreen *area = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect frame = frameGeometry();

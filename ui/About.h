@@ -22,7 +22,7 @@ public:
     void setVisible(bool visible) override;
 
 private:
-    void CentreOnScreen();
+    void centreOnScreen();
 
     std::unique_ptr<Ui::TAboutBox> ui;
     std::optional<QPoint> m_lastPlace;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+namespace zorvel {
+
 FeatureCaption::FeatureCaption(const QString &text, const QString &whiteText, QWidget *parent)
     : QLabel(parent)
     , m_whiteText(whiteText)
@@ -17,7 +19,7 @@ FeatureCaption::FeatureCaption(const QString &text, const QString &whiteText, QW
     setContentsMargins(0, 0, 1, 1);
 }
 
-void FeatureCaption::Place(QPoint topLeft, int width, int lines, int allowance)
+void FeatureCaption::place(QPoint topLeft, int width, int lines, int allowance)
 {
     // The extra pixel each way holds the white copy.
     const int height = lines * zorvel::CaptionLineHeight + 1;
@@ -33,12 +35,12 @@ int FeatureCaption::wrapWidth() const
 
 int FeatureCaption::lineCount() const
 {
-    return LaidOut(m_dark, text()).lines;
+    return laidOut(m_dark, text()).lines;
 }
 
 // Lines at a fixed pitch rather than the font's own spacing, which is a little
 // tighter than the rows were laid out for.
-const FeatureCaption::Laid &FeatureCaption::LaidOut(Laid &copy, const QString &text) const
+const FeatureCaption::Laid &FeatureCaption::laidOut(Laid &copy, const QString &text) const
 {
     const int width = wrapWidth();
     if (copy.layout && copy.width == width && copy.text == text && copy.font == font())
@@ -68,10 +70,12 @@ void FeatureCaption::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QPoint origin = contentsRect().topLeft();
 
-    const QTextLayout &dark = *LaidOut(m_dark, text()).layout;
-    const QTextLayout &white = m_whiteText == text() ? dark : *LaidOut(m_white, m_whiteText).layout;
+    const QTextLayout &dark = *laidOut(m_dark, text()).layout;
+    const QTextLayout &white = m_whiteText == text() ? dark : *laidOut(m_white, m_whiteText).layout;
     painter.setPen(Qt::white);
     white.draw(&painter, origin + QPoint(1, 1));
     painter.setPen(palette().color(QPalette::WindowText));
     dark.draw(&painter, origin);
 }
+
+} // namespace zorvel

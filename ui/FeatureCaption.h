@@ -5,6 +5,8 @@
 #include <QTextLayout>
 #include <memory>
 
+namespace zorvel {
+
 // The caption of a feature row: the text in the window-text colour over a white
 // copy of it one pixel right and one pixel lower, which reads as a faint relief
 // on the textured panel. Both copies wrap at the label's width into lines of
@@ -21,7 +23,7 @@ public:
 
     // Places the caption with its designed wrap width, widened a pixel at a
     // time, by at most `allowance`, while the text takes more than `lines`.
-    void Place(QPoint topLeft, int width, int lines, int allowance);
+    void place(QPoint topLeft, int width, int lines, int allowance);
     // The width the text wraps at: the label's, less the white copy's spill.
     int wrapWidth() const;
     // The lines the dark copy takes at that width.
@@ -41,9 +43,11 @@ private:
         int lines = 0;
         std::unique_ptr<QTextLayout> layout;
     };
-    const Laid &LaidOut(Laid &copy, const QString &text) const;
+    const Laid &laidOut(Laid &copy, const QString &text) const;
 
     QString m_whiteText;
     mutable Laid m_dark;
     mutable Laid m_white;
 };
+
+} // namespace zorvel

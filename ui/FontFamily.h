@@ -13,7 +13,7 @@ namespace zorvel {
 // fontconfig to sort every font for a substitute, once for each script the
 // texts use; naming the installed face spares the start about a fifth of its
 // work and changes no face.
-inline QString InstalledFamily(std::initializer_list<QString> families)
+inline QString installedFamily(std::initializer_list<QString> families)
 {
     const QStringList installed = QFontDatabase::families();
     for (const QString &family : families) {

@@ -2,9 +2,11 @@
 
 #include <QString>
 
+using namespace Qt::StringLiterals;
+
 // Q_INIT_RESOURCE may not stand inside a namespace. Calling it also makes the
 // linker keep the pictures, which live in a static library.
-static void InitPictureResources()
+static void initPictureResources()
 {
     Q_INIT_RESOURCE(zorvel);
 }
@@ -13,47 +15,47 @@ namespace zorvel {
 
 namespace {
 
-QString PathOf(Picture picture)
+QString pathOf(Picture picture)
 {
     switch (picture) {
     case Picture::Header:
-        return QStringLiteral(":/zorvel/header.bmp");
+        return u":/zorvel/header.bmp"_s;
     case Picture::Panel:
-        return QStringLiteral(":/zorvel/panel.bmp");
+        return u":/zorvel/panel.bmp"_s;
     case Picture::Strip:
-        return QStringLiteral(":/zorvel/strip.bmp");
+        return u":/zorvel/strip.bmp"_s;
     case Picture::PrintGlyph:
-        return QStringLiteral(":/zorvel/print.png");
+        return u":/zorvel/print.png"_s;
     }
     return {};
 }
 
-QString IconPath(int size)
+QString iconPath(int size)
 {
-    return QStringLiteral(":/zorvel/zorvel-%1.png").arg(size);
+    return u":/zorvel/zorvel-%1.png"_s.arg(size);
 }
 
 } // namespace
 
-QPixmap LoadPicture(Picture picture)
+QPixmap loadPicture(Picture picture)
 {
-    InitPictureResources();
-    return QPixmap(PathOf(picture));
+    initPictureResources();
+    return QPixmap(pathOf(picture));
 }
 
-QIcon ProgramIcon()
+QIcon programIcon()
 {
-    InitPictureResources();
+    initPictureResources();
     QIcon icon;
-    icon.addFile(IconPath(32), QSize(32, 32));
-    icon.addFile(IconPath(16), QSize(16, 16));
+    icon.addFile(iconPath(32), QSize(32, 32));
+    icon.addFile(iconPath(16), QSize(16, 16));
     return icon;
 }
 
-QPixmap ProgramIconPixmap(int size)
+QPixmap programIconPixmap(int size)
 {
-    InitPictureResources();
-    return QPixmap(IconPath(size));
+    initPictureResources();
+    return QPixmap(iconPath(size));
 }
 
 } // namespace zorvel

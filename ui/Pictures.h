@@ -15,10 +15,10 @@ enum class Picture {
     PrintGlyph, // 24 x 23, the print button
 };
 
-QPixmap LoadPicture(Picture picture);
+QPixmap loadPicture(Picture picture);
 
 // The program icon, 32 x 32 and 16 x 16.
-QIcon ProgramIcon();
-QPixmap ProgramIconPixmap(int size);
+QIcon programIcon();
+QPixmap programIconPixmap(int size);
 
 } // namespace zorvel

@@ -12,7 +12,7 @@ void TZorvelPolForm::N1Click()
 
     // An empty or missing heading leaves the page with the one it has: the
     // designed default, or the last one printed in this run.
-    if (const auto title = zorvel::ReadTitle(m_settings))
+    if (const auto title = zorvel::readTitle(m_settings))
         report->QRLabelTit->setCaption(QString::fromStdString(*title));
 
     report->QRLabelPril->setCaption(ui->EditPril->text());

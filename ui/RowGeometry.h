@@ -33,11 +33,11 @@ struct RowGeometry {
     int notCountedX;
     int notCountedTop = 0;
 
-    int TopOf(const ButtonCell &cell) const { return cell.top ? cell.top : rowTop; }
-    int NotCountedTop() const { return notCountedTop ? notCountedTop : rowTop; }
+    int topOf(const ButtonCell &cell) const { return cell.top ? cell.top : rowTop; }
+    int notCountedTopOrRow() const { return notCountedTop ? notCountedTop : rowTop; }
 };
 
 // All 40 rows, panel by panel in panel order, each panel's rows top to bottom.
-const std::array<RowGeometry, FeatureCount> &RowGeometries();
+const std::array<RowGeometry, FeatureCount> &rowGeometries();
 
 } // namespace zorvel

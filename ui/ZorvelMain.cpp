@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 TZorvelPolForm *ZorvelPolForm = nullptr;
 
 namespace {
@@ -34,7 +36,7 @@ constexpr int HeaderHeight = 65;
 constexpr int PanelTop = HeaderHeight;
 constexpr int PanelHeight = 393;
 constexpr int StripTop = PanelTop + PanelHeight;
-constexpr QPoint OpeningPlace(64, 8);
+constexpr QPoint openingPlace(64, 8);
 
 constexpr int SectionCaptionPixels = 16;
 constexpr int BoneCaptionPixels = 13;
@@ -56,28 +58,28 @@ constexpr std::array<const char *, PanelCount> PanelImageNames {
 
 // Every caption of the window is bold Times New Roman; sizes are character
 // heights in pixels.
-QFont TimesBold(int pixels)
+QFont timesBold(int pixels)
 {
     static const QString family
-        = InstalledFamily({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
+        = installedFamily({u"Times New Roman"_s, u"Liberation Serif"_s});
     QFont font(family);
     font.setPixelSize(pixels);
     font.setBold(true);
     return font;
 }
 
-void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
     widget->setPalette(palette);
 }
 
-QString NavigationCaption(int tag)
+QString navigationCaption(int tag)
 {
     if (tag == static_cast<int>(Panel::Brain))
-        return QString::fromUtf8(PanelInfoOf(Panel::Lob).sectionCaption);
-    return QString::fromUtf8(PanelInfoOf(static_cast<Panel>(tag)).navigationCaption);
+        return QString::fromUtf8(panelInfoOf(Panel::Lob).sectionCaption);
+    return QString::fromUtf8(panelInfoOf(static_cast<Panel>(tag)).navigationCaption);
 }
 
 } // namespace
@@ -93,16 +95,16 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(AppTitle));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
 
-    SetUpHeader();
-    SetUpPanels();
-    SetUpResultStrip();
-    SetUpMenu();
+    setUpHeader();
+    setUpPanels();
+    setUpResultStrip();
+    setUpMenu();
 
     ui->ClientArea->installEventFilter(this);
     resize(ClientWidth, ui->ZorvelMenu->sizeHint().height() + ClientHeight);
-    move(OpeningPlace);
+    move(openingPlace);
 
     FormCreate();
 }
@@ -114,9 +116,9 @@ const AssessmentState &TZorvelPolForm::assessment() const
     return m_state;
 }
 
-void TZorvelPolForm::SetUpHeader()
+void TZorvelPolForm::setUpHeader()
 {
-    ui->Image1->setPixmap(LoadPicture(Picture::Header));
+    ui->Image1->setPixmap(loadPicture(Picture::Header));
 
     m_sectionGroup = new QButtonGroup(this);
     m_boneGroup = new QButtonGroup(this);
@@ -124,9 +126,9 @@ void TZorvelPolForm::SetUpHeader()
         = {ui->ButtonKost, ui->SpeedButton6, ui->SpeedButton7, ui->SpeedButton8, ui->SpeedButton9};
     const auto addTo = [](QButtonGroup *group, QToolButton *button, int pixels) {
         const int tag = button->property("tag").toInt();
-        button->setText(NavigationCaption(tag));
-        button->setFont(TimesBold(pixels));
-        SetColour(button, QPalette::ButtonText, Maroon);
+        button->setText(navigationCaption(tag));
+        button->setFont(timesBold(pixels));
+        setColour(button, QPalette::ButtonText, Maroon);
         group->addButton(button, tag);
     };
     for (QToolButton *button :
@@ -139,9 +141,9 @@ void TZorvelPolForm::SetUpHeader()
     connect(m_boneGroup, &QButtonGroup::idClicked, this, &TZorvelPolForm::ButtonOtdelClick);
 }
 
-void TZorvelPolForm::SetUpPanels()
+void TZorvelPolForm::setUpPanels()
 {
-    for (const PanelInfo &info : PanelCatalogue()) {
+    for (const PanelInfo &info : panelCatalogue()) {
         const int number = static_cast<int>(info.panel);
         auto *panel = new QFrame(ui->ClientArea);
         panel->setObjectName(QString::fromUtf8(info.objectName));
@@ -156,20 +158,20 @@ void TZorvelPolForm::SetUpPanels()
         m_panels[number - 1] = panel;
         m_panelImages[number - 1] = image;
     }
-    m_panelImages[0]->setPixmap(LoadPicture(Picture::Panel));
+    m_panelImages[0]->setPixmap(loadPicture(Picture::Panel));
 
-    const QFont captionFont = TimesBold(OptionCaptionPixels);
+    const QFont captionFont = timesBold(OptionCaptionPixels);
     const QString notCounted = QString::fromUtf8(NotCountedCaption);
-    for (const RowGeometry &row : RowGeometries()) {
+    for (const RowGeometry &row : rowGeometries()) {
         const Feature &feature = FeatureCatalogue()[row.feature];
-        QFrame *panel = PanelOf(static_cast<int>(feature.panel));
+        QFrame *panel = panelOf(static_cast<int>(feature.panel));
         const QString caption = QString::fromUtf8(feature.screenCaption);
 
         auto *label
             = new FeatureCaption(caption, QString::fromUtf8(feature.screenCaptionWhite), panel);
-        label->setObjectName(QStringLiteral("FeatureCaption%1").arg(row.feature));
+        label->setObjectName(u"FeatureCaption%1"_s.arg(row.feature));
         label->setFont(captionFont);
-        label->Place(QPoint(7, row.captionTop), row.captionWidth, row.captionLines,
+        label->place(QPoint(7, row.captionTop), row.captionWidth, row.captionLines,
                      CaptionWrapAllowance);
 
         struct Option {
@@ -180,10 +182,10 @@ void TZorvelPolForm::SetUpPanels()
         };
         const ButtonCell notCountedCell {row.notCountedX, NotCountedWidth};
         const std::array<Option, OptionCount> options {{
-            {OptionMale, row.male, row.TopOf(row.male), QString::fromUtf8(feature.maleButton)},
-            {OptionFemale, row.female, row.TopOf(row.female),
+            {OptionMale, row.male, row.topOf(row.male), QString::fromUtf8(feature.maleButton)},
+            {OptionFemale, row.female, row.topOf(row.female),
              QString::fromUtf8(feature.femaleButton)},
-            {OptionNotCounted, notCountedCell, row.NotCountedTop(), notCounted},
+            {OptionNotCounted, notCountedCell, row.notCountedTopOrRow(), notCounted},
         }};
         // Says which feature an option belongs to: the buttons of many rows
         // read "Имеется".
@@ -191,14 +193,14 @@ void TZorvelPolForm::SetUpPanels()
 
         auto *group = new QButtonGroup(this);
         for (const Option &option : options) {
-            const int tag = TagOf(row.feature, option.value);
+            const int tag = tagOf(row.feature, option.value);
             auto *button = new QToolButton(panel);
-            button->setObjectName(QStringLiteral("OptionButton%1").arg(tag));
+            button->setObjectName(u"OptionButton%1"_s.arg(tag));
             button->setProperty("tag", tag);
             button->setText(option.text);
             button->setFont(option.cell.captionPixels == OptionCaptionPixels
                                 ? captionFont
-                                : TimesBold(option.cell.captionPixels));
+                                : timesBold(option.cell.captionPixels));
             button->setCheckable(true);
             button->setAutoRaise(true);
             button->setFocusPolicy(Qt::NoFocus);
@@ -211,9 +213,9 @@ void TZorvelPolForm::SetUpPanels()
     }
 }
 
-void TZorvelPolForm::SetUpResultStrip()
+void TZorvelPolForm::setUpResultStrip()
 {
-    ui->Image3->setPixmap(LoadPicture(Picture::Strip));
+    ui->Image3->setPixmap(loadPicture(Picture::Strip));
 
     const std::array<std::pair<QLabel *, int>, 7> labels {{
         {ui->Label1, StripCaptionPixels},
@@ -225,8 +227,8 @@ void TZorvelPolForm::SetUpResultStrip()
         {ui->Label4, StripCaptionPixels},
     }};
     for (const auto &[label, pixels] : labels) {
-        label->setFont(TimesBold(pixels));
-        SetColour(label, QPalette::WindowText, Maroon);
+        label->setFont(timesBold(pixels));
+        setColour(label, QPalette::WindowText, Maroon);
         // The verdict and ДК keep their boxes; the captions fit their text.
         if (label != ui->LabelSex && label != ui->LabelKoef)
             label->adjustSize();
@@ -236,34 +238,34 @@ void TZorvelPolForm::SetUpResultStrip()
     // serif in its place, so that a name fits the expert field.
     QFont inputFont = font();
     inputFont.setFamily(
-        InstalledFamily({QStringLiteral("System"), QStringLiteral("Liberation Sans")}));
+        installedFamily({u"System"_s, u"Liberation Sans"_s}));
     inputFont.setPixelSize(InputPixels);
     for (QWidget *input :
          std::initializer_list<QWidget *> {ui->ComboBox1, ui->EditPril, ui->EditExpertiz}) {
         input->setFont(inputFont);
-        SetColour(input, QPalette::Base, input->palette().color(QPalette::Button));
+        setColour(input, QPalette::Base, input->palette().color(QPalette::Button));
     }
 
     // A name longer than the field shows from its beginning, not its end.
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this,
             [this] { ui->ComboBox1->lineEdit()->setCursorPosition(0); });
 
-    ui->ButtonPrint->setIcon(QIcon(LoadPicture(Picture::PrintGlyph)));
+    ui->ButtonPrint->setIcon(QIcon(loadPicture(Picture::PrintGlyph)));
     connect(ui->ButtonPrint, &QToolButton::clicked, this, &TZorvelPolForm::N1Click);
 }
 
-void TZorvelPolForm::SetUpMenu()
+void TZorvelPolForm::setUpMenu()
 {
     ui->N1->setShortcut(QKeySequence::Print);
     QAction *separator = ui->FileMenu->insertSeparator(ui->ExitItem);
-    separator->setObjectName(QStringLiteral("N2"));
+    separator->setObjectName(u"N2"_s);
 
     connect(ui->N1, &QAction::triggered, this, &TZorvelPolForm::N1Click);
     connect(ui->ExitItem, &QAction::triggered, this, &TZorvelPolForm::ExitItemClick);
     connect(ui->About1, &QAction::triggered, this, &TZorvelPolForm::About1Click);
 }
 
-QFrame *TZorvelPolForm::PanelOf(int panelNumber) const
+QFrame *TZorvelPolForm::panelOf(int panelNumber) const
 {
     return m_panels[panelNumber - 1];
 }
@@ -271,11 +273,11 @@ QFrame *TZorvelPolForm::PanelOf(int panelNumber) const
 bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->ClientArea && event->type() == QEvent::Resize)
-        FollowWidth();
+        followWidth();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TZorvelPolForm::FollowWidth()
+void TZorvelPolForm::followWidth()
 {
     const int width = ui->ClientArea->width();
     ui->Image1->setGeometry(0, 0, width, HeaderHeight);
@@ -289,7 +291,7 @@ void TZorvelPolForm::FollowWidth()
 void TZorvelPolForm::FormCreate()
 {
     ui->ComboBox1->clear();
-    for (const std::string &name : ReadExpertNames(m_settings))
+    for (const std::string &name : readExpertNames(m_settings))
         ui->ComboBox1->addItem(QString::fromStdString(name));
 
     // One decoded picture, shared by all eight panels.
@@ -325,8 +327,8 @@ void TZorvelPolForm::ButtonOtdelClick(int tag)
                 button->show();
         }
     }
-    PanelOf(target)->show();
-    PanelOf(m_currentPanel)->hide();
+    panelOf(target)->show();
+    panelOf(m_currentPanel)->hide();
     m_currentPanel = target;
 }
 

@@ -45,12 +45,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void SetUpHeader();
-    void SetUpPanels();
-    void SetUpResultStrip();
-    void SetUpMenu();
-    void FollowWidth();
-    QFrame *PanelOf(int panelNumber) const;
+    void setUpHeader();
+    void setUpPanels();
+    void setUpResultStrip();
+    void setUpMenu();
+    void followWidth();
+    QFrame *panelOf(int panelNumber) const;
 
     std::unique_ptr<Ui::TZorvelPolForm> ui;
     const zorvel::SettingsKey &m_settings;

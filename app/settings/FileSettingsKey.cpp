@@ -16,7 +16,7 @@ constexpr std::size_t MaxNameBytes = 64;
 // A value of MaxValueLength characters takes at most four bytes each in UTF-8.
 constexpr std::size_t MaxValueBytes = MaxValueLength * 4;
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -25,7 +25,7 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 }
 
 // Number of characters of well-formed UTF-8, or nothing when the bytes are not UTF-8.
-std::optional<std::size_t> Utf8Length(std::string_view text)
+std::optional<std::size_t> utf8Length(std::string_view text)
 {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
@@ -103,7 +103,7 @@ struct Line {
     bool hasEquals = false;
 };
 
-bool ReadLine(LineReader &reader, Line &line)
+bool readLine(LineReader &reader, Line &line)
 {
     line.name.clear();
     line.value.clear();
@@ -126,14 +126,14 @@ bool ReadLine(LineReader &reader, Line &line)
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
-bool MakeDirectories(const std::filesystem::path &dir)
+bool makeDirectories(const std::filesystem::path &dir)
 {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     return std::filesystem::is_directory(dir, error);
 }
 
-bool WriteAll(int fd, std::string_view bytes)
+bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -152,10 +152,10 @@ FileSettingsKey::FileSettingsKey(std::filesystem::path root)
     : m_path(std::move(root) / RelativePath)
 { }
 
-SettingsKey::Disposition FileSettingsKey::CreateAndSeed(std::span<const SettingsEntry> seed)
+SettingsKey::Disposition FileSettingsKey::createAndSeed(std::span<const SettingsEntry> seed)
 {
     const auto dir = m_path.parent_path();
-    if (!MakeDirectories(dir)) {
+    if (!makeDirectories(dir)) {
         // Without the right to create the folder the file may still be there.
         return ::access(m_path.c_str(), F_OK) == 0 ? Disposition::OpenedExisting
                                                    : Disposition::Failed;
@@ -176,7 +176,7 @@ SettingsKey::Disposition FileSettingsKey::CreateAndSeed(std::span<const Settings
         contents += '\n';
     }
     // Machine-wide settings are readable by every user of the machine.
-    bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, contents) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
 
     Disposition result;
@@ -191,7 +191,7 @@ SettingsKey::Disposition FileSettingsKey::CreateAndSeed(std::span<const Settings
 }
 
 std::vector<std::optional<std::string>>
-FileSettingsKey::Read(std::span<const std::string_view> names) const
+FileSettingsKey::read(std::span<const std::string_view> names) const
 {
     std::vector<std::optional<std::string>> values(names.size());
     std::vector<bool> seen(names.size(), false);
@@ -213,18 +213,18 @@ FileSettingsKey::Read(std::span<const std::string_view> names) const
     LineReader reader(fd);
     Line line;
     std::size_t remaining = names.size();
-    for (bool first = true; remaining > 0 && ReadLine(reader, line); first = false) {
+    for (bool first = true; remaining > 0 && readLine(reader, line); first = false) {
         if (first && std::string_view(line.name).starts_with(Utf8Bom))
             line.name.erase(0, Utf8Bom.size());
         if (!line.hasEquals)
             continue;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (seen[i] || !EqualsIgnoringAsciiCase(line.name, names[i]))
+            if (seen[i] || !equalsIgnoringAsciiCase(line.name, names[i]))
                 continue;
             // The first line with a name is the value, even if it cannot be read.
             seen[i] = true;
             --remaining;
-            const auto length = Utf8Length(line.value);
+            const auto length = utf8Length(line.value);
             if (line.value.size() <= MaxValueBytes && length && *length <= MaxValueLength)
                 values[i] = line.value;
         }
@@ -233,7 +233,7 @@ FileSettingsKey::Read(std::span<const std::string_view> names) const
     return values;
 }
 
-std::unique_ptr<SettingsKey> MachineSettingsKey()
+std::unique_ptr<SettingsKey> machineSettingsKey()
 {
     return std::make_unique<FileSettingsKey>();
 }

@@ -22,9 +22,9 @@ public:
 
     std::filesystem::path filePath() const { return m_path; }
 
-    Disposition CreateAndSeed(std::span<const SettingsEntry> seed) override;
+    Disposition createAndSeed(std::span<const SettingsEntry> seed) override;
     std::vector<std::optional<std::string>>
-    Read(std::span<const std::string_view> names) const override;
+    read(std::span<const std::string_view> names) const override;
 
 private:
     std::filesystem::path m_path;

@@ -30,16 +30,16 @@ private:
 
 // A value name as the wide calls take it; none for a name that is not valid
 // UTF-8 or holds a zero, which would name another value.
-std::optional<std::wstring> ValueName(std::string_view name)
+std::optional<std::wstring> valueName(std::string_view name)
 {
     if (name.find('\0') != std::string_view::npos)
         return std::nullopt;
-    return WideFromUtf8(name);
+    return wideFromUtf8(name);
 }
 
 // The text of one value, within the reading rule every reader of the key
 // follows: a buffer of MaxValueLength characters and the terminating zero.
-std::optional<std::string> QueryText(HKEY key, const std::wstring &name)
+std::optional<std::string> queryText(HKEY key, const std::wstring &name)
 {
     std::array<wchar_t, MaxValueLength + 1> buffer;
     DWORD type = REG_NONE;
@@ -62,12 +62,12 @@ std::optional<std::string> QueryText(HKEY key, const std::wstring &name)
     // 260 characters stored without their zero fit the buffer but not the rule.
     if (text.size() > MaxValueLength)
         return std::nullopt;
-    return Utf8FromWide(text);
+    return utf8FromWide(text);
 }
 
 } // namespace
 
-std::optional<std::wstring> WideFromUtf8(std::string_view text)
+std::optional<std::wstring> wideFromUtf8(std::string_view text)
 {
     if (text.empty())
         return std::wstring();
@@ -85,7 +85,7 @@ std::optional<std::wstring> WideFromUtf8(std::string_view text)
     return wide;
 }
 
-std::optional<std::string> Utf8FromWide(std::wstring_view text)
+std::optional<std::string> utf8FromWide(std::wstring_view text)
 {
     if (text.empty())
         return std::string();
@@ -110,9 +110,9 @@ RegistrySettingsKey::RegistrySettingsKey(HKEY root, std::wstring path, REGSAM vi
     , m_view(view)
 { }
 
-SettingsKey::Disposition RegistrySettingsKey::CreateAndSeed(std::span<const SettingsEntry> seed)
+SettingsKey::Disposition RegistrySettingsKey::createAndSeed(std::span<const SettingsEntry> seed)
 {
-    // The class text of the key, as the program has always created it.
+    // The class text every build gives the key it creates.
     wchar_t keyClass[] = L"REG_SZ";
     OpenKey key;
     DWORD disposition = 0;
@@ -125,8 +125,8 @@ SettingsKey::Disposition RegistrySettingsKey::CreateAndSeed(std::span<const Sett
     if (disposition != REG_CREATED_NEW_KEY)
         return Disposition::OpenedExisting;
     for (const SettingsEntry &entry : seed) {
-        const auto name = ValueName(entry.name);
-        const auto value = WideFromUtf8(entry.value);
+        const auto name = valueName(entry.name);
+        const auto value = wideFromUtf8(entry.value);
         if (!name || !value || value->size() >= MAXDWORD / sizeof(wchar_t))
             continue;
         // With its terminating zero, as every reader expects. A value that
@@ -139,19 +139,19 @@ SettingsKey::Disposition RegistrySettingsKey::CreateAndSeed(std::span<const Sett
 }
 
 std::vector<std::optional<std::string>>
-RegistrySettingsKey::Read(std::span<const std::string_view> names) const
+RegistrySettingsKey::read(std::span<const std::string_view> names) const
 {
     std::vector<std::optional<std::string>> values(names.size());
     OpenKey key;
     if (::RegOpenKeyExW(m_root, m_path.c_str(), 0, KEY_READ | m_view, key.out()) != ERROR_SUCCESS)
         return values;
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (const auto name = ValueName(names[i]))
-            values[i] = QueryText(key.get(), *name);
+        if (const auto name = valueName(names[i]))
+            values[i] = queryText(key.get(), *name);
     return values;
 }
 
-std::unique_ptr<SettingsKey> MachineSettingsKey()
+std::unique_ptr<SettingsKey> machineSettingsKey()
 {
     return std::make_unique<RegistrySettingsKey>();
 }

@@ -13,27 +13,28 @@
 
 namespace zorvel {
 
-// The settings key as one registry key of `REG_SZ` values. Keys on machines in
-// use were written by the 32-bit program through the single-byte calls; the
-// registry keeps `REG_SZ` as UTF-16 whichever calls wrote it, so the wide calls
-// read them exactly whatever the machine's code page, and this class speaks
-// UTF-8 to the rest of the program.
+// The settings key as one registry key of `REG_SZ` values. A key may have been
+// written through the single-byte calls, by a 32-bit build or another 32-bit
+// tool on a machine with the Cyrillic code page; the registry keeps `REG_SZ`
+// as UTF-16 whichever calls wrote it, so the wide calls read it exactly
+// whatever the machine's code page, and this class speaks UTF-8 to the rest
+// of the program.
 class RegistrySettingsKey final : public SettingsKey
 {
 public:
     static constexpr std::wstring_view MachinePath = L"Software\\Talvex\\Morindal";
 
     // `root` is borrowed, never closed: a predefined key or one the caller
-    // keeps open. `view` selects the registry view; the 32-bit one is where the
-    // 32-bit program keeps the key on 64-bit Windows, and a 64-bit build must
-    // find it there.
+    // keeps open. `view` selects the registry view: a key written by a 32-bit
+    // build or another 32-bit tool lives in the registry's 32-bit view on 64-bit
+    // Windows, so every build reads and creates the key there.
     explicit RegistrySettingsKey(HKEY root = HKEY_LOCAL_MACHINE,
                                  std::wstring path = std::wstring(MachinePath),
                                  REGSAM view = KEY_WOW64_32KEY);
 
-    Disposition CreateAndSeed(std::span<const SettingsEntry> seed) override;
+    Disposition createAndSeed(std::span<const SettingsEntry> seed) override;
     std::vector<std::optional<std::string>>
-    Read(std::span<const std::string_view> names) const override;
+    read(std::span<const std::string_view> names) const override;
 
 private:
     HKEY m_root;
@@ -42,7 +43,7 @@ private:
 };
 
 // UTF-8 to UTF-16 and back; empty where the text is not valid in its encoding.
-std::optional<std::wstring> WideFromUtf8(std::string_view text);
-std::optional<std::string> Utf8FromWide(std::wstring_view text);
+std::optional<std::wstring> wideFromUtf8(std::string_view text);
+std::optional<std::string> utf8FromWide(std::wstring_view text);
 
 } // namespace zorvel

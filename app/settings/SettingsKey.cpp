@@ -4,7 +4,7 @@
 
 namespace zorvel {
 
-SettingsKey::Disposition SeedDefaults(SettingsKey &key)
+SettingsKey::Disposition seedDefaults(SettingsKey &key)
 {
     const std::array<SettingsEntry, 5> seed {{
         {TitleValue, DefaultTitle},
@@ -13,23 +13,23 @@ SettingsKey::Disposition SeedDefaults(SettingsKey &key)
         {ExpertNameValues[2], DefaultExpertNames[2]},
         {ExpertNameValues[3], DefaultExpertNames[3]},
     }};
-    return key.CreateAndSeed(seed);
+    return key.createAndSeed(seed);
 }
 
-std::optional<std::string> ReadTitle(const SettingsKey &key)
+std::optional<std::string> readTitle(const SettingsKey &key)
 {
     const std::array<std::string_view, 1> names {TitleValue};
-    auto values = key.Read(names);
+    auto values = key.read(names);
     // An empty heading counts as none: the page keeps the one it has.
     if (values.empty() || !values.front() || values.front()->empty())
         return std::nullopt;
     return std::move(values.front());
 }
 
-std::vector<std::string> ReadExpertNames(const SettingsKey &key)
+std::vector<std::string> readExpertNames(const SettingsKey &key)
 {
     std::vector<std::string> names;
-    for (auto &value : key.Read(ExpertNameValues))
+    for (auto &value : key.read(ExpertNameValues))
         if (value)
             names.push_back(std::move(*value));
     return names;

@@ -36,23 +36,23 @@ public:
     // Opens the key, creating it when it is absent; only a key this call
     // created is written, with `seed` in its order. Failed when the key could
     // neither be created nor opened (no right to), which callers ignore.
-    virtual Disposition CreateAndSeed(std::span<const SettingsEntry> seed) = 0;
+    virtual Disposition createAndSeed(std::span<const SettingsEntry> seed) = 0;
 
     // Reads the named values within one opening of the key, never creating it.
     // One element per name, empty where the key or value is absent, unreadable
     // or too long.
     virtual std::vector<std::optional<std::string>>
-    Read(std::span<const std::string_view> names) const = 0;
+    read(std::span<const std::string_view> names) const = 0;
 };
 
 // The machine-wide key of this platform.
-std::unique_ptr<SettingsKey> MachineSettingsKey();
+std::unique_ptr<SettingsKey> machineSettingsKey();
 
 // Start-up seeding with the program's defaults.
-SettingsKey::Disposition SeedDefaults(SettingsKey &key);
+SettingsKey::Disposition seedDefaults(SettingsKey &key);
 // The heading, when the settings hold a non-empty one.
-std::optional<std::string> ReadTitle(const SettingsKey &key);
+std::optional<std::string> readTitle(const SettingsKey &key);
 // The expert names that could be read, Name1..Name4, without gaps.
-std::vector<std::string> ReadExpertNames(const SettingsKey &key);
+std::vector<std::string> readExpertNames(const SettingsKey &key);
 
 } // namespace zorvel

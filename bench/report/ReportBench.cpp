@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A 1200 dpi Letter device that keeps nothing: what is measured is the text
@@ -68,20 +70,20 @@ private:
     mutable NullEngine m_engine;
 };
 
-void Fill(TQRZorvelForm &report)
+void fill(TQRZorvelForm &report)
 {
     for (TQRLabel *label : report.labels()) {
         if (label->tag() >= 100)
-            label->setCaption(QStringLiteral("Поверхностное выпячивание или отсутствуют"));
+            label->setCaption(u"Поверхностное выпячивание или отсутствуют"_s);
         else if (label->tag() >= 0)
-            label->setCaption(QStringLiteral("Ж"));
+            label->setCaption(u"Ж"_s);
     }
 }
 
 void BM_PreparePage(benchmark::State &state)
 {
     TQRZorvelForm report;
-    Fill(report);
+    fill(report);
     for (auto _ : state) {
         auto page = report.preparePage();
         benchmark::DoNotOptimize(page);
@@ -92,11 +94,11 @@ BENCHMARK(BM_PreparePage);
 void BM_PaintPageAtPrinterResolution(benchmark::State &state)
 {
     TQRZorvelForm report;
-    Fill(report);
+    fill(report);
     PrinterSheet sheet;
     for (auto _ : state) {
         QPainter painter(&sheet);
-        zorvel::RenderPage(painter, report.preparePage());
+        zorvel::renderPage(painter, report.preparePage());
     }
     state.counters["chars/page"]
         = benchmark::Counter(double(sheet.chars()) / double(state.iterations()));
@@ -106,9 +108,9 @@ BENCHMARK(BM_PaintPageAtPrinterResolution)->Unit(benchmark::kMillisecond);
 void BM_PageToPdfFile(benchmark::State &state)
 {
     TQRZorvelForm report;
-    Fill(report);
+    fill(report);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    const QString path = dir.filePath(u"page.pdf"_s);
     qint64 bytes = 0;
     for (auto _ : state) {
         QFile file(path);
@@ -117,7 +119,7 @@ void BM_PageToPdfFile(benchmark::State &state)
             break;
         }
         const QString error
-            = zorvel::WritePagePdf(file, report.preparePage(), report.reportTitle());
+            = zorvel::writePagePdf(file, report.preparePage(), report.reportTitle());
         bytes = file.size();
         if (!error.isEmpty()) {
             state.SkipWithError("PDF not written");

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace zorvel {
+
 // Ends a start-up run once its first window has been painted, and tells the
 // driver when that was. Both start-up programs use it the same way, so the
 // difference between them is the program's own start and nothing else.
@@ -42,3 +44,5 @@ protected:
 private:
     bool m_seen = false;
 };
+
+} // namespace zorvel

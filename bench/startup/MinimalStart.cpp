@@ -8,10 +8,12 @@
 #include <QWidget>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    FirstPaintExit firstPaint;
+    zorvel::FirstPaintExit firstPaint;
     app.installEventFilter(&firstPaint);
 
     QWidget window;
@@ -19,8 +21,8 @@ int main(int argc, char *argv[])
     window.move(64, 8);
     // With --label, one line of text in the program's caption face.
     if (argc > 1 && std::strcmp(argv[1], "--label") == 0) {
-        auto *label = new QLabel(QStringLiteral("Зорвел"), &window);
-        QFont font(QStringLiteral("Liberation Serif"));
+        auto *label = new QLabel(u"Зорвел"_s, &window);
+        QFont font(u"Liberation Serif"_s);
         font.setPixelSize(16);
         font.setBold(true);
         label->setFont(font);

@@ -61,7 +61,7 @@ struct Program {
 
 // Starts the program, reads its "painted <ns>" line and waits for it. The
 // resident peak is the child's own (wait4), not the maximum over all children.
-std::optional<Sample> RunOnce(const Program &program)
+std::optional<Sample> runOnce(const Program &program)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -138,29 +138,29 @@ std::optional<Sample> RunOnce(const Program &program)
     return sample;
 }
 
-double Median(std::vector<double> values)
+double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-template<typename Field> double MedianOf(const Program &program, Field field)
+template<typename Field> double medianOf(const Program &program, Field field)
 {
     std::vector<double> values;
     for (const Sample &sample : program.samples)
         values.push_back(sample.*field);
-    return Median(values);
+    return median(values);
 }
 
-std::string Beside(const char *name)
+std::string beside(const char *name)
 {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     return (error ? std::filesystem::path(".") : self.parent_path()) / name;
 }
 
-int Usage()
+int usage()
 {
     std::fprintf(stderr,
                  "usage: startup_compare [--runs N] [--check] [--zorvel PATH] [--minimal PATH]\n");
@@ -173,8 +173,8 @@ int main(int argc, char *argv[])
 {
     int runs = 21;
     bool check = false;
-    std::string zorvelPath = Beside("startup_zorvel");
-    std::string minimalPath = Beside("startup_minimal");
+    std::string zorvelPath = beside("startup_zorvel");
+    std::string minimalPath = beside("startup_minimal");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
@@ -186,10 +186,10 @@ int main(int argc, char *argv[])
         else if (arg == "--minimal" && i + 1 < argc)
             minimalPath = argv[++i];
         else
-            return Usage();
+            return usage();
     }
     if (runs < 1)
-        return Usage();
+        return usage();
 
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")
         && !std::getenv("WAYLAND_DISPLAY"))
@@ -217,14 +217,14 @@ int main(int argc, char *argv[])
     const std::array<Program *, 3> programs {&minimal, &oneLine, &zorvel};
     // One run each first, not counted: the first reads everything from disk.
     for (Program *program : programs)
-        if (status == 0 && !RunOnce(*program))
+        if (status == 0 && !runOnce(*program))
             status = 2;
     for (int round = 0; round < runs && status == 0; ++round) {
         // Forwards and backwards in turn, so that no program always follows
         // the same one.
         for (std::size_t k = 0; k < programs.size() && status == 0; ++k) {
             Program *program = programs[round % 2 ? programs.size() - 1 - k : k];
-            const auto sample = RunOnce(*program);
+            const auto sample = runOnce(*program);
             if (!sample)
                 status = 2;
             else
@@ -241,21 +241,21 @@ int main(int argc, char *argv[])
                 "peak RSS, MiB");
     for (const Program *program : programs)
         std::printf("%-20s %16.1f %10.1f %10.1f %15.1f\n", program->label,
-                    MedianOf(*program, &Sample::firstPaintMs), MedianOf(*program, &Sample::exitMs),
-                    MedianOf(*program, &Sample::cpuMs), MedianOf(*program, &Sample::peakRssMiB));
+                    medianOf(*program, &Sample::firstPaintMs), medianOf(*program, &Sample::exitMs),
+                    medianOf(*program, &Sample::cpuMs), medianOf(*program, &Sample::peakRssMiB));
 
     const double timeRatio
-        = MedianOf(zorvel, &Sample::firstPaintMs) / MedianOf(minimal, &Sample::firstPaintMs);
-    const double exitRatio = MedianOf(zorvel, &Sample::exitMs) / MedianOf(minimal, &Sample::exitMs);
-    const double cpuRatio = MedianOf(zorvel, &Sample::cpuMs) / MedianOf(minimal, &Sample::cpuMs);
+        = medianOf(zorvel, &Sample::firstPaintMs) / medianOf(minimal, &Sample::firstPaintMs);
+    const double exitRatio = medianOf(zorvel, &Sample::exitMs) / medianOf(minimal, &Sample::exitMs);
+    const double cpuRatio = medianOf(zorvel, &Sample::cpuMs) / medianOf(minimal, &Sample::cpuMs);
     const double extraMiB
-        = MedianOf(zorvel, &Sample::peakRssMiB) - MedianOf(minimal, &Sample::peakRssMiB);
+        = medianOf(zorvel, &Sample::peakRssMiB) - medianOf(minimal, &Sample::peakRssMiB);
     const bool timeMet = timeRatio <= MaxTimeRatio;
     const bool memoryMet = extraMiB <= MaxExtraMiB;
     std::printf("first paint: %.2f x the minimal program (goal at most %.1f x): %s\n", timeRatio,
                 MaxTimeRatio, timeMet ? "met" : "MISSED");
     std::printf("             %.2f x the plain window with one label\n",
-                MedianOf(zorvel, &Sample::firstPaintMs) / MedianOf(oneLine, &Sample::firstPaintMs));
+                medianOf(zorvel, &Sample::firstPaintMs) / medianOf(oneLine, &Sample::firstPaintMs));
     std::printf("exit:        %.2f x the minimal program\n", exitRatio);
     std::printf("CPU:         %.2f x the minimal program\n", cpuRatio);
     std::printf("peak RSS:    %+.1f MiB over the minimal program (goal at most +%.0f MiB): %s\n",

@@ -19,7 +19,7 @@
 
 int main(int argc, char *argv[])
 {
-    const std::jthread fonts = zorvel::WarmUpFonts();
+    const std::jthread fonts = zorvel::warmUpFonts();
     std::optional<QTemporaryDir> ownRoot;
     std::filesystem::path root;
     if (argc > 1 && argv[1][0] != '-') {
@@ -32,10 +32,10 @@ int main(int argc, char *argv[])
     }
     // As the program's entry does: the key first, then the application.
     zorvel::FileSettingsKey settings(root);
-    zorvel::SeedDefaults(settings);
+    zorvel::seedDefaults(settings);
 
     QApplication app(argc, argv);
-    FirstPaintExit firstPaint;
+    zorvel::FirstPaintExit firstPaint;
     app.installEventFilter(&firstPaint);
-    return zorvel::RunZorvel(app, settings);
+    return zorvel::runZorvel(app, settings);
 }

@@ -21,11 +21,13 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A settings folder seeded as a first start seeds it.
 struct SeededSettings {
-    SeededSettings() { zorvel::SeedDefaults(root.key()); }
+    SeededSettings() { zorvel::seedDefaults(root.key()); }
     zorvel::test::SettingsRoot root;
 };
 
@@ -39,8 +41,8 @@ public:
         : ProgramWindows(root.key(), Previews::LeaveOpen)
     {
         m_ready = QTest::qWaitForWindowExposed(&form());
-        m_koef = form().findChild<QLabel *>(QStringLiteral("LabelKoef"));
-        m_sex = form().findChild<QLabel *>(QStringLiteral("LabelSex"));
+        m_koef = form().findChild<QLabel *>(u"LabelKoef"_s);
+        m_sex = form().findChild<QLabel *>(u"LabelSex"_s);
     }
 
     bool ready() const { return m_ready && m_koef && m_sex; }
@@ -55,19 +57,19 @@ private:
 // The option buttons of the frontal bone, the panel on show at start, in an
 // order that moves ДК across the whole scale and through all three verdicts,
 // so that nearly every click changes what both labels show.
-const std::array<int, 14> &FrontalTags()
+const std::array<int, 14> &frontalTags()
 {
     // feature * 3 + option; features 0..5 and 39 stand on this panel.
     static const std::array<int, 14> tags {0, 3, 6, 9, 13, 16, 117, 1, 4, 7, 10, 14, 17, 118};
     return tags;
 }
 
-// The buttons of FrontalTags(), in its order.
-std::array<QAbstractButton *, 14> FrontalButtons(const Session &session)
+// The buttons of frontalTags(), in its order.
+std::array<QAbstractButton *, 14> frontalButtons(const Session &session)
 {
     std::array<QAbstractButton *, 14> buttons {};
     for (std::size_t k = 0; k < buttons.size(); ++k)
-        buttons[k] = session.optionButton(FrontalTags()[k]);
+        buttons[k] = session.optionButton(frontalTags()[k]);
     return buttons;
 }
 
@@ -81,8 +83,8 @@ void BM_ButtonSelectClick(benchmark::State &state)
     }
     std::size_t i = 0;
     for (auto _ : state) {
-        session.form().ButtonSelectClick(FrontalTags()[i]);
-        i = (i + 1) % FrontalTags().size();
+        session.form().ButtonSelectClick(frontalTags()[i]);
+        i = (i + 1) % frontalTags().size();
     }
     benchmark::DoNotOptimize(session.shown());
 }
@@ -97,7 +99,7 @@ void BM_OptionMouseClick(benchmark::State &state)
         state.SkipWithError("the main window did not show");
         return;
     }
-    const auto buttons = FrontalButtons(session);
+    const auto buttons = frontalButtons(session);
     const QString before = session.shown();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -118,7 +120,7 @@ void BM_OptionMouseClickPainted(benchmark::State &state)
         state.SkipWithError("the main window did not show");
         return;
     }
-    const auto buttons = FrontalButtons(session);
+    const auto buttons = frontalButtons(session);
     std::size_t i = 0;
     for (auto _ : state) {
         QTest::mouseClick(buttons[i], Qt::LeftButton);
@@ -176,7 +178,7 @@ void BM_PrintToFirstPagePainted(benchmark::State &state)
         return;
     }
     // A page with marks on it, as a real one has.
-    for (int tag : FrontalTags())
+    for (int tag : frontalTags())
         session.form().ButtonSelectClick(tag);
 
     QElapsedTimer clock;

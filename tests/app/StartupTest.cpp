@@ -15,9 +15,11 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-QApplication &App()
+QApplication &application()
 {
     return *static_cast<QApplication *>(QCoreApplication::instance());
 }
@@ -58,7 +60,7 @@ void StartupTest::firstStartSeedsAndListsTheDefaultNames()
 {
     QTemporaryDir root;
     zorvel::FileSettingsKey key(root.path().toStdString());
-    QCOMPARE(zorvel::SeedDefaults(key), zorvel::SettingsKey::Disposition::CreatedNew);
+    QCOMPARE(zorvel::seedDefaults(key), zorvel::SettingsKey::Disposition::CreatedNew);
 
     QStringList listed;
     QString field, title, aboutParent;
@@ -67,14 +69,14 @@ void StartupTest::firstStartSeedsAndListsTheDefaultNames()
     QTimer::singleShot(0, qApp, [&] {
         QVERIFY(ZorvelPolForm && AboutBox && QRZorvelForm);
         windowsInOrder = ZorvelPolForm->isVisible() && !AboutBox->isVisible();
-        auto *combo = ZorvelPolForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+        auto *combo = ZorvelPolForm->findChild<QComboBox *>(u"ComboBox1"_s);
         for (int i = 0; i < combo->count(); ++i)
             listed << combo->itemText(i);
         field = combo->currentText();
         title = ZorvelPolForm->windowTitle();
-        ZorvelPolForm->findChild<QAction *>(QStringLiteral("ExitItem"))->trigger();
+        ZorvelPolForm->findChild<QAction *>(u"ExitItem"_s)->trigger();
     });
-    QCOMPARE(zorvel::RunZorvel(App(), key), 0);
+    QCOMPARE(zorvel::runZorvel(application(), key), 0);
     QVERIFY(!watchdog.fired());
     QVERIFY(windowsInOrder);
     QStringList defaults;
@@ -82,7 +84,7 @@ void StartupTest::firstStartSeedsAndListsTheDefaultNames()
         defaults << QString::fromUtf8(name);
     QCOMPARE(listed, defaults);
     QCOMPARE(field, defaults.first());
-    QCOMPARE(title, QStringLiteral("Зорвел"));
+    QCOMPARE(title, u"Зорвел"_s);
     QVERIFY(!ZorvelPolForm && !AboutBox && !QRZorvelForm);
 }
 
@@ -114,7 +116,7 @@ void StartupTest::closingTheMainWindowWithPreviewsOpenEndsTheRun()
             } else {
                 QTimer::singleShot(0, ZorvelPolForm, [throughExitItem] {
                     if (throughExitItem)
-                        ZorvelPolForm->findChild<QAction *>(QStringLiteral("ExitItem"))->trigger();
+                        ZorvelPolForm->findChild<QAction *>(u"ExitItem"_s)->trigger();
                     else
                         ZorvelPolForm->close();
                 });
@@ -122,7 +124,7 @@ void StartupTest::closingTheMainWindowWithPreviewsOpenEndsTheRun()
         });
         ZorvelPolForm->N1Click();
     });
-    QCOMPARE(zorvel::RunZorvel(App(), key), 0);
+    QCOMPARE(zorvel::runZorvel(application(), key), 0);
     QVERIFY(!watchdog.fired());
     QCOMPARE(opened, previews);
 }

@@ -9,13 +9,13 @@ namespace {
 
 // A state with the first `men` features male-type and the next `wom` female-type,
 // marked through the option buttons' Tags as the window does.
-AssessmentState StateWith(int men, int wom)
+AssessmentState stateWith(int men, int wom)
 {
     AssessmentState state;
     for (int k = 0; k < men; ++k)
-        state.SelectOption(TagOf(k, OptionMale));
+        state.SelectOption(tagOf(k, OptionMale));
     for (int k = men; k < men + wom; ++k)
-        state.SelectOption(TagOf(k, OptionFemale));
+        state.SelectOption(tagOf(k, OptionFemale));
     return state;
 }
 
@@ -34,7 +34,7 @@ class WorkedExamples : public testing::TestWithParam<Example>
 TEST_P(WorkedExamples, GiveKoefTextAndVerdict)
 {
     const auto e = GetParam();
-    const AssessmentState state = StateWith(e.men, e.wom);
+    const AssessmentState state = stateWith(e.men, e.wom);
     EXPECT_EQ(state.CountMen, e.men);
     EXPECT_EQ(state.CountWom, e.wom);
     EXPECT_EQ(state.CountUnknown, FeatureCount - e.men - e.wom);
@@ -71,7 +71,7 @@ TEST(Verdict, EveryReachablePairFollowsTheMethodsTables)
 {
     for (int men = 0; men <= FeatureCount; ++men) {
         for (int wom = 0; men + wom <= FeatureCount; ++wom) {
-            const AssessmentState state = StateWith(men, wom);
+            const AssessmentState state = stateWith(men, wom);
             const auto letter = AssessmentState::VerdictLetter(state.ComputeKoef());
             const bool male = wom < 15 && men >= FewestMale[wom];
             const bool female = men < 16 && wom >= FewestFemale[men];
@@ -108,21 +108,21 @@ TEST(Assessment, StartsWithNothingCounted)
 TEST(Assessment, MovingOneFeatureMovesOneCount)
 {
     AssessmentState state;
-    state.SelectOption(TagOf(5, OptionMale));
-    state.SelectOption(TagOf(6, OptionMale));
+    state.SelectOption(tagOf(5, OptionMale));
+    state.SelectOption(tagOf(6, OptionMale));
     EXPECT_EQ(state.CountMen, 2);
 
-    state.SelectOption(TagOf(5, OptionNotCounted));
+    state.SelectOption(tagOf(5, OptionNotCounted));
     EXPECT_EQ(state.CountMen, 1);
     EXPECT_EQ(state.CountUnknown, 39);
 
-    state.SelectOption(TagOf(6, OptionFemale));
+    state.SelectOption(tagOf(6, OptionFemale));
     EXPECT_EQ(state.CountMen, 0);
     EXPECT_EQ(state.CountWom, 1);
     EXPECT_EQ(state.CountUnknown, 39);
 
     const auto before = state.FeatureOptions;
-    state.SelectOption(TagOf(6, OptionFemale));
+    state.SelectOption(tagOf(6, OptionFemale));
     EXPECT_EQ(state.FeatureOptions, before);
     EXPECT_EQ(state.CountWom, 1);
     EXPECT_EQ(AssessmentState::KoefText(state.ComputeKoef(), ","), "-100");
@@ -167,7 +167,7 @@ class GeneralFormat : public testing::TestWithParam<FormatCase>
 TEST_P(GeneralFormat, GivesFiveSignificantDigits)
 {
     const auto c = GetParam();
-    EXPECT_EQ(FormatGeneral(c.value, 5, c.separator), c.text);
+    EXPECT_EQ(formatGeneral(c.value, 5, c.separator), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

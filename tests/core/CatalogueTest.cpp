@@ -23,7 +23,7 @@ TEST_P(TagDecoding, GivesFeatureAndOption)
     const auto c = GetParam();
     EXPECT_EQ(FeatureOfTag(c.tag), c.feature);
     EXPECT_EQ(OptionOfTag(c.tag), c.option);
-    EXPECT_EQ(TagOf(c.feature, c.option), c.tag);
+    EXPECT_EQ(tagOf(c.feature, c.option), c.tag);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Catalogue, EveryFeatureStandsOnceInItsPanelRow)
 {
     std::set<int> seen;
-    for (const auto &panel : PanelCatalogue()) {
+    for (const auto &panel : panelCatalogue()) {
         int row = 0;
         for (const int k : panel.features) {
             ++row;
@@ -53,7 +53,7 @@ TEST(Catalogue, EveryFeatureStandsOnceInItsPanelRow)
 
 TEST(Catalogue, FrontalBoneHoldsFeature39AsFifthRowWithGroupSeven)
 {
-    const auto &lob = PanelInfoOf(Panel::Lob);
+    const auto &lob = panelInfoOf(Panel::Lob);
     ASSERT_EQ(lob.features.size(), 7u);
     EXPECT_EQ(lob.features[3], 3);
     EXPECT_EQ(lob.features[4], 39);
@@ -72,7 +72,7 @@ TEST(Catalogue, FrontalBoneHoldsFeature39AsFifthRowWithGroupSeven)
 
 TEST(Catalogue, PanelsAndSections)
 {
-    const auto &panels = PanelCatalogue();
+    const auto &panels = panelCatalogue();
     const char *names[] = {"PanelLob", "PanelTem", "PanelZat",  "PanelOsn",
                            "PanelVis", "PanelLic", "PanelChel", "PanelShv"};
     const char *captions[]

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The settings folder comes first, so that it is there, file and all, before
@@ -50,7 +52,7 @@ public:
     }
 };
 
-void TypeText(QWidget *widget, const QString &text)
+void typeText(QWidget *widget, const QString &text)
 {
     // keyClicks aborts on Cyrillic; one key event a character does not.
     for (const QChar ch : text)
@@ -82,14 +84,14 @@ void PrintCommandTest::rightAfterStart()
     QCOMPARE(session.previews(), 1);
     auto &report = session.report();
     for (int k = 0; k < zorvel::FeatureCount; ++k) {
-        QCOMPARE(session.label(k)->caption(), QStringLiteral("Н"));
+        QCOMPARE(session.label(k)->caption(), u"Н"_s);
         QCOMPARE(session.label(100 + k)->caption(), QString());
     }
-    QCOMPARE(report.QRLabelMen->caption(), QStringLiteral("0"));
-    QCOMPARE(report.QRLabelWom->caption(), QStringLiteral("0"));
-    QCOMPARE(report.QRLabelUnknown->caption(), QStringLiteral("40"));
-    QCOMPARE(report.QRLabelDK->caption(), QStringLiteral("0"));
-    QCOMPARE(report.QRLabelSex->caption(), QStringLiteral("Н"));
+    QCOMPARE(report.QRLabelMen->caption(), u"0"_s);
+    QCOMPARE(report.QRLabelWom->caption(), u"0"_s);
+    QCOMPARE(report.QRLabelUnknown->caption(), u"40"_s);
+    QCOMPARE(report.QRLabelDK->caption(), u"0"_s);
+    QCOMPARE(report.QRLabelSex->caption(), u"Н"_s);
     QCOMPARE(report.QRLabelTit->caption(), QString::fromUtf8(zorvel::DefaultTitle));
     QCOMPARE(report.QRLabelPril->caption(), QString());
     QCOMPARE(report.QRLabelExp->caption(), QString());
@@ -99,37 +101,37 @@ void PrintCommandTest::rightAfterStart()
 void PrintCommandTest::marksAndTexts()
 {
     Session session;
-    session.mark(zorvel::TagOf(1, zorvel::OptionMale)); // "Не выражены"
-    session.mark(zorvel::TagOf(19, zorvel::OptionMale)); // printed "Имеется"
-    session.mark(zorvel::TagOf(38, zorvel::OptionFemale)); // two spaces in print
-    session.mark(zorvel::TagOf(39, zorvel::OptionMale));
-    session.mark(zorvel::TagOf(5, zorvel::OptionFemale));
-    session.mark(zorvel::TagOf(5, zorvel::OptionNotCounted)); // set back
+    session.mark(zorvel::tagOf(1, zorvel::OptionMale)); // "Не выражены"
+    session.mark(zorvel::tagOf(19, zorvel::OptionMale)); // printed "Имеется"
+    session.mark(zorvel::tagOf(38, zorvel::OptionFemale)); // two spaces in print
+    session.mark(zorvel::tagOf(39, zorvel::OptionMale));
+    session.mark(zorvel::tagOf(5, zorvel::OptionFemale));
+    session.mark(zorvel::tagOf(5, zorvel::OptionNotCounted)); // set back
     session.print();
 
-    QCOMPARE(session.label(1)->caption(), QStringLiteral("М"));
-    QCOMPARE(session.label(101)->caption(), QStringLiteral("Не выражены"));
-    QCOMPARE(session.label(119)->caption(), QStringLiteral("Имеется"));
-    QCOMPARE(session.label(38)->caption(), QStringLiteral("Ж"));
-    QCOMPARE(session.label(138)->caption(), QStringLiteral("C = S >= L;  L <= C > S"));
-    QCOMPARE(session.label(5)->caption(), QStringLiteral("Н"));
+    QCOMPARE(session.label(1)->caption(), u"М"_s);
+    QCOMPARE(session.label(101)->caption(), u"Не выражены"_s);
+    QCOMPARE(session.label(119)->caption(), u"Имеется"_s);
+    QCOMPARE(session.label(38)->caption(), u"Ж"_s);
+    QCOMPARE(session.label(138)->caption(), u"C = S >= L;  L <= C > S"_s);
+    QCOMPARE(session.label(5)->caption(), u"Н"_s);
     QCOMPARE(session.label(105)->caption(), QString());
 
     // Feature 39 prints on the fifth line under "Лобная кость:", between 3 and 4.
-    QCOMPARE(session.label(39)->caption(), QStringLiteral("М"));
-    QCOMPARE(session.label(139)->caption(), QStringLiteral("Имеется"));
+    QCOMPARE(session.label(39)->caption(), u"М"_s);
+    QCOMPARE(session.label(139)->caption(), u"Имеется"_s);
     QVERIFY(session.label(3)->top() < session.label(39)->top());
     QVERIFY(session.label(39)->top() < session.label(4)->top());
     QCOMPARE(session.label(139)->top(), session.label(39)->top());
 
     auto &report = session.report();
-    QCOMPARE(report.QRLabelMen->caption(), QStringLiteral("3"));
-    QCOMPARE(report.QRLabelWom->caption(), QStringLiteral("1"));
-    QCOMPARE(report.QRLabelUnknown->caption(), QStringLiteral("36"));
+    QCOMPARE(report.QRLabelMen->caption(), u"3"_s);
+    QCOMPARE(report.QRLabelWom->caption(), u"1"_s);
+    QCOMPARE(report.QRLabelUnknown->caption(), u"36"_s);
     // 3 : 1 under Russian settings, exactly as the window shows it.
-    QCOMPARE(session.find<QLabel>(QStringLiteral("LabelKoef"))->text(), QStringLiteral("47,712"));
-    QCOMPARE(report.QRLabelDK->caption(), QStringLiteral("47,712"));
-    QCOMPARE(report.QRLabelSex->caption(), QStringLiteral("М"));
+    QCOMPARE(session.find<QLabel>(u"LabelKoef"_s)->text(), u"47,712"_s);
+    QCOMPARE(report.QRLabelDK->caption(), u"47,712"_s);
+    QCOMPARE(report.QRLabelSex->caption(), u"М"_s);
 }
 
 void PrintCommandTest::heading_data()
@@ -142,7 +144,7 @@ void PrintCommandTest::heading_data()
     const QString long259 = QString(259, QChar(0x0416));
     QTest::newRow("no settings") << false << QByteArray() << designed;
     QTest::newRow("present") << true << QByteArray("Title=Своё бюро, отдел; №1\n")
-                             << QStringLiteral("Своё бюро, отдел; №1");
+                             << u"Своё бюро, отдел; №1"_s;
     QTest::newRow("empty") << true << QByteArray("Title=\nName1=А\n") << designed;
     QTest::newRow("missing") << true << QByteArray("Name1=А\n") << designed;
     QTest::newRow("259 characters") << true << "Title=" + long259.toUtf8() + "\n" << long259;
@@ -169,11 +171,11 @@ void PrintCommandTest::headingKeptWhenEmptiedLater()
     // The heading is read at every print: a new one shows at once...
     session.writeSettings("Title=Второй заголовок\n");
     session.print();
-    QCOMPARE(session.report().QRLabelTit->caption(), QStringLiteral("Второй заголовок"));
+    QCOMPARE(session.report().QRLabelTit->caption(), u"Второй заголовок"_s);
     // ...an emptied one leaves the last one printed.
     session.writeSettings("Title=\n");
     session.print();
-    QCOMPARE(session.report().QRLabelTit->caption(), QStringLiteral("Второй заголовок"));
+    QCOMPARE(session.report().QRLabelTit->caption(), u"Второй заголовок"_s);
     QCOMPARE(session.previews(), 3);
 }
 
@@ -181,20 +183,20 @@ void PrintCommandTest::windowFieldsAsTyped()
 {
     const QByteArray names("Name1=Иванов И.И.\nName2=Петров П.П.\n");
     Session session(&names);
-    auto *combo = session.find<QComboBox>(QStringLiteral("ComboBox1"));
-    QCOMPARE(combo->currentText(), QStringLiteral("Иванов И.И."));
+    auto *combo = session.find<QComboBox>(u"ComboBox1"_s);
+    QCOMPARE(combo->currentText(), u"Иванов И.И."_s);
     session.print();
-    QCOMPARE(session.report().QRLabelFio->caption(), QStringLiteral("Иванов И.И."));
+    QCOMPARE(session.report().QRLabelFio->caption(), u"Иванов И.И."_s);
 
     // Typed, not picked; numbers are not checked: they print as entered.
     combo->lineEdit()->clear();
-    TypeText(combo->lineEdit(), QStringLiteral("Сидоров С.С."));
-    TypeText(session.find<QLineEdit>(QStringLiteral("EditPril")), QStringLiteral("12а"));
-    TypeText(session.find<QLineEdit>(QStringLiteral("EditExpertiz")), QStringLiteral("№ 7/3"));
+    typeText(combo->lineEdit(), u"Сидоров С.С."_s);
+    typeText(session.find<QLineEdit>(u"EditPril"_s), u"12а"_s);
+    typeText(session.find<QLineEdit>(u"EditExpertiz"_s), u"№ 7/3"_s);
     session.print();
-    QCOMPARE(session.report().QRLabelFio->caption(), QStringLiteral("Сидоров С.С."));
-    QCOMPARE(session.report().QRLabelPril->caption(), QStringLiteral("12а"));
-    QCOMPARE(session.report().QRLabelExp->caption(), QStringLiteral("№ 7/3"));
+    QCOMPARE(session.report().QRLabelFio->caption(), u"Сидоров С.С."_s);
+    QCOMPARE(session.report().QRLabelPril->caption(), u"12а"_s);
+    QCOMPARE(session.report().QRLabelExp->caption(), u"№ 7/3"_s);
 }
 
 void PrintCommandTest::everyWayToPrintRunsTheCommand()
@@ -202,9 +204,9 @@ void PrintCommandTest::everyWayToPrintRunsTheCommand()
     Session session;
     session.form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&session.form()));
-    session.find<QAction>(QStringLiteral("N1"))->trigger();
+    session.find<QAction>(u"N1"_s)->trigger();
     QCOMPARE(session.previews(), 1);
-    QTest::mouseClick(session.find<QAbstractButton>(QStringLiteral("ButtonPrint")), Qt::LeftButton);
+    QTest::mouseClick(session.find<QAbstractButton>(u"ButtonPrint"_s), Qt::LeftButton);
     QCOMPARE(session.previews(), 2);
     // The short cut belongs to the main window: it works once that is active again.
     session.form().activateWindow();
@@ -216,21 +218,21 @@ void PrintCommandTest::everyWayToPrintRunsTheCommand()
 void PrintCommandTest::changesDuringPreviewWaitForTheNextPrint()
 {
     Session session;
-    session.mark(zorvel::TagOf(0, zorvel::OptionMale));
+    session.mark(zorvel::tagOf(0, zorvel::OptionMale));
     session.onPreview([&session](TQRPreviewWindow *) {
         // The main window stays usable while the preview is open.
-        session.mark(zorvel::TagOf(0, zorvel::OptionFemale));
-        session.mark(zorvel::TagOf(2, zorvel::OptionMale));
+        session.mark(zorvel::tagOf(0, zorvel::OptionFemale));
+        session.mark(zorvel::tagOf(2, zorvel::OptionMale));
     });
     session.print();
-    QCOMPARE(session.label(0)->caption(), QStringLiteral("М"));
-    QCOMPARE(session.label(2)->caption(), QStringLiteral("Н"));
-    QCOMPARE(session.report().QRLabelMen->caption(), QStringLiteral("1"));
+    QCOMPARE(session.label(0)->caption(), u"М"_s);
+    QCOMPARE(session.label(2)->caption(), u"Н"_s);
+    QCOMPARE(session.report().QRLabelMen->caption(), u"1"_s);
     QCOMPARE(session.form().assessment().CountWom, 1);
 
     session.print();
-    QCOMPARE(session.label(0)->caption(), QStringLiteral("Ж"));
-    QCOMPARE(session.label(2)->caption(), QStringLiteral("М"));
+    QCOMPARE(session.label(0)->caption(), u"Ж"_s);
+    QCOMPARE(session.label(2)->caption(), u"М"_s);
 }
 
 void PrintCommandTest::secondPreviewUnwindsFirst()
@@ -240,17 +242,17 @@ void PrintCommandTest::secondPreviewUnwindsFirst()
     session.onPreview([&](TQRPreviewWindow *) {
         // A print command while the first preview is open fills the labels anew
         // and returns when its own preview closes, before the first one does.
-        session.mark(zorvel::TagOf(7, zorvel::OptionMale));
+        session.mark(zorvel::tagOf(7, zorvel::OptionMale));
         session.print();
-        order << QStringLiteral("second returned");
+        order << u"second returned"_s;
         QCOMPARE(session.report().previewWindows().size(), 1);
     });
     session.print();
-    order << QStringLiteral("first returned");
+    order << u"first returned"_s;
     QCOMPARE(order,
-             (QStringList {QStringLiteral("second returned"), QStringLiteral("first returned")}));
+             (QStringList {u"second returned"_s, u"first returned"_s}));
     QCOMPARE(session.previews(), 2);
-    QCOMPARE(session.label(7)->caption(), QStringLiteral("М"));
+    QCOMPARE(session.label(7)->caption(), u"М"_s);
     QVERIFY(session.report().previewWindows().isEmpty());
 }
 

@@ -13,7 +13,7 @@ using Disposition = SettingsKey::Disposition;
 
 namespace {
 
-std::wstring Repeat(std::wstring_view piece, int times)
+std::wstring repeat(std::wstring_view piece, int times)
 {
     std::wstring text;
     for (int i = 0; i < times; ++i)
@@ -21,7 +21,7 @@ std::wstring Repeat(std::wstring_view piece, int times)
     return text;
 }
 
-std::string Utf8Repeat(std::string_view piece, int times)
+std::string utf8Repeat(std::string_view piece, int times)
 {
     std::string text;
     for (int i = 0; i < times; ++i)
@@ -30,17 +30,17 @@ std::string Utf8Repeat(std::string_view piece, int times)
 }
 
 // Raw value data as the registry holds it.
-std::string Bytes(std::wstring_view text)
+std::string bytesOf(std::wstring_view text)
 {
     return std::string(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t));
 }
-std::string Sz(std::wstring_view text)
+std::string sz(std::wstring_view text)
 {
-    return Bytes(std::wstring(text) + L'\0');
+    return bytesOf(std::wstring(text) + L'\0');
 }
 
 // A test name from a table row's description.
-template<class Row> std::string RowName(const testing::TestParamInfo<Row> &row)
+template<class Row> std::string rowName(const testing::TestParamInfo<Row> &row)
 {
     std::string name = row.param.what;
     for (char &c : name)
@@ -82,7 +82,7 @@ OwnedKey OpenKey(HKEY root, const std::wstring &path, REGSAM access)
     return key;
 }
 
-OwnedKey CreateKey(HKEY root, const std::wstring &path, REGSAM access, DWORD options = 0)
+OwnedKey createKey(HKEY root, const std::wstring &path, REGSAM access, DWORD options = 0)
 {
     OwnedKey key;
     ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, options, access, nullptr, key.out(), nullptr);
@@ -104,7 +104,7 @@ public:
             + std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(++serial);
         // Made here, so that a test's own first key below it never decides
         // what kind of key the parent is.
-        CreateKey(m_root, std::wstring(Parent), KEY_ALL_ACCESS | View);
+        createKey(m_root, std::wstring(Parent), KEY_ALL_ACCESS | View);
     }
     ~ScratchKey()
     {
@@ -131,7 +131,7 @@ public:
     void set(std::wstring_view name, DWORD type, const std::string &data) const
     {
         const std::string padded = data + "xx";
-        ASSERT_EQ(::RegSetValueExW(CreateKey(m_root, m_path, KEY_ALL_ACCESS | View).get(),
+        ASSERT_EQ(::RegSetValueExW(createKey(m_root, m_path, KEY_ALL_ACCESS | View).get(),
                                    std::wstring(name).c_str(), 0, type,
                                    reinterpret_cast<const BYTE *>(padded.data()),
                                    DWORD(data.size())),
@@ -140,7 +140,7 @@ public:
     }
     void setText(std::wstring_view name, std::wstring_view text) const
     {
-        set(name, REG_SZ, Sz(text));
+        set(name, REG_SZ, sz(text));
     }
     void remove(std::wstring_view name) const
     {
@@ -201,17 +201,17 @@ private:
     std::wstring m_path;
 };
 
-std::map<std::wstring, RawValue> SeededValues()
+std::map<std::wstring, RawValue> seededValues()
 {
     std::map<std::wstring, RawValue> values;
-    values[L"Title"] = {REG_SZ, Sz(*WideFromUtf8(DefaultTitle))};
+    values[L"Title"] = {REG_SZ, sz(*wideFromUtf8(DefaultTitle))};
     for (int i = 0; i < 4; ++i)
         values[L"Name" + std::to_wstring(i + 1)]
-            = {REG_SZ, Sz(*WideFromUtf8(DefaultExpertNames[i]))};
+            = {REG_SZ, sz(*wideFromUtf8(DefaultExpertNames[i]))};
     return values;
 }
 
-std::vector<std::string> DefaultNames(std::initializer_list<int> which = {0, 1, 2, 3})
+std::vector<std::string> defaultNames(std::initializer_list<int> which = {0, 1, 2, 3})
 {
     std::vector<std::string> names;
     for (const int i : which)
@@ -243,27 +243,27 @@ TEST_P(KeyLifecycle, OnlyTheStartThatCreatesTheKeySeedsIt)
     const ScratchKey scratch;
     auto key = scratch.settings();
 
-    EXPECT_EQ(SeedDefaults(key), Disposition::CreatedNew);
-    EXPECT_EQ(scratch.values(), SeededValues());
+    EXPECT_EQ(seedDefaults(key), Disposition::CreatedNew);
+    EXPECT_EQ(scratch.values(), seededValues());
     EXPECT_EQ(scratch.keyClass(), L"REG_SZ");
 
     GetParam().between(scratch);
     const auto before = scratch.values();
-    EXPECT_EQ(SeedDefaults(key), GetParam().second);
+    EXPECT_EQ(seedDefaults(key), GetParam().second);
     if (GetParam().second == Disposition::OpenedExisting)
         EXPECT_EQ(scratch.values(), before) << "an existing key is never written";
     else
-        EXPECT_EQ(scratch.values(), SeededValues());
+        EXPECT_EQ(scratch.values(), seededValues());
 
-    EXPECT_EQ(ReadTitle(key), GetParam().title);
-    EXPECT_EQ(ReadExpertNames(key), GetParam().names);
+    EXPECT_EQ(readTitle(key), GetParam().title);
+    EXPECT_EQ(readExpertNames(key), GetParam().names);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyLifecycle,
     testing::Values(
         Lifecycle {"untouched", [](const ScratchKey &) {}, Disposition::OpenedExisting,
-                   std::string(DefaultTitle), DefaultNames()},
+                   std::string(DefaultTitle), defaultNames()},
         Lifecycle {"edited",
                    [](const ScratchKey &s) {
                        s.setText(L"Title", L"Бюро, отделение; 2-е");
@@ -271,12 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    Disposition::OpenedExisting, "Бюро, отделение; 2-е",
                    [] {
-                       auto names = DefaultNames({0, 1, 2});
+                       auto names = defaultNames({0, 1, 2});
                        names.push_back("Орлов П.П.");
                        return names;
                    }()},
         Lifecycle {"Name2 deleted", [](const ScratchKey &s) { s.remove(L"Name2"); },
-                   Disposition::OpenedExisting, std::string(DefaultTitle), DefaultNames({0, 2, 3})},
+                   Disposition::OpenedExisting, std::string(DefaultTitle), defaultNames({0, 2, 3})},
         Lifecycle {"every value deleted",
                    [](const ScratchKey &s) {
                        for (const auto *name : {L"Title", L"Name1", L"Name2", L"Name3", L"Name4"})
@@ -286,20 +286,20 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt,
                    {}},
         Lifecycle {"key deleted", [](const ScratchKey &s) { s.removeKey(); },
-                   Disposition::CreatedNew, std::string(DefaultTitle), DefaultNames()},
+                   Disposition::CreatedNew, std::string(DefaultTitle), defaultNames()},
         Lifecycle {"Title empty", [](const ScratchKey &s) { s.setText(L"Title", L""); },
-                   Disposition::OpenedExisting, std::nullopt, DefaultNames()},
+                   Disposition::OpenedExisting, std::nullopt, defaultNames()},
         Lifecycle {"Name3 a number",
                    [](const ScratchKey &s) {
                        const DWORD number = 7;
                        s.set(L"Name3", REG_DWORD,
                              std::string(reinterpret_cast<const char *>(&number), sizeof number));
                    },
-                   Disposition::OpenedExisting, std::string(DefaultTitle), DefaultNames({0, 1, 3})},
+                   Disposition::OpenedExisting, std::string(DefaultTitle), defaultNames({0, 1, 3})},
         Lifecycle {
-            "Name1 too long", [](const ScratchKey &s) { s.setText(L"Name1", Repeat(L"Ж", 260)); },
-            Disposition::OpenedExisting, std::string(DefaultTitle), DefaultNames({1, 2, 3})}),
-    RowName<Lifecycle>);
+            "Name1 too long", [](const ScratchKey &s) { s.setText(L"Name1", repeat(L"Ж", 260)); },
+            Disposition::OpenedExisting, std::string(DefaultTitle), defaultNames({1, 2, 3})}),
+    rowName<Lifecycle>);
 
 // One value as it may stand in a key: its type and raw bytes, and what reads.
 struct ValueCase {
@@ -324,54 +324,55 @@ TEST_P(StoredValue, ReadsAsText)
     scratch.set(L"Name1", GetParam().type, GetParam().data);
     scratch.setText(L"Name2", L"сосед");
     const std::array<std::string_view, 2> names {"Name1", "Name2"};
-    const auto values = scratch.settings().Read(names);
+    const auto values = scratch.settings().read(names);
     EXPECT_EQ(values[0], GetParam().text);
     // What one value holds never spills into the next read.
     EXPECT_EQ(values[1], "сосед");
 }
 
-const std::wstring Zh259 = Repeat(L"Ж", 259);
-const std::wstring Zh260 = Repeat(L"Ж", 260);
+const std::wstring Zh259 = repeat(L"Ж", 259);
+const std::wstring Zh260 = repeat(L"Ж", 260);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredValue,
-    testing::Values(ValueCase {"259 characters", REG_SZ, Sz(Zh259), Utf8Repeat("Ж", 259)},
-                    ValueCase {"260 characters", REG_SZ, Sz(Zh260), std::nullopt},
-                    ValueCase {"259 without zero", REG_SZ, Bytes(Zh259), Utf8Repeat("Ж", 259)},
+    testing::Values(ValueCase {"259 characters", REG_SZ, sz(Zh259), utf8Repeat("Ж", 259)},
+                    ValueCase {"260 characters", REG_SZ, sz(Zh260), std::nullopt},
+                    ValueCase {"259 without zero", REG_SZ, bytesOf(Zh259), utf8Repeat("Ж", 259)},
                     // Exactly fills the buffer, so only the length rule keeps it out.
-                    ValueCase {"260 without zero", REG_SZ, Bytes(Zh260), std::nullopt},
-                    ValueCase {"much too long", REG_SZ, Sz(Repeat(L"x", 2000)), std::nullopt},
-                    ValueCase {"without zero", REG_SZ, Bytes(L"Громов И.П."), "Громов И.П."},
-                    ValueCase {"zero inside", REG_SZ, Sz(std::wstring(L"Громов\0мусор", 12)),
+                    ValueCase {"260 without zero", REG_SZ, bytesOf(Zh260), std::nullopt},
+                    ValueCase {"much too long", REG_SZ, sz(repeat(L"x", 2000)), std::nullopt},
+                    ValueCase {"without zero", REG_SZ, bytesOf(L"Громов И.П."), "Громов И.П."},
+                    ValueCase {"zero inside", REG_SZ, sz(std::wstring(L"Громов\0мусор", 12)),
                                "Громов"},
-                    ValueCase {"odd last byte", REG_SZ, Bytes(L"Ив") + 'x', "Ив"},
-                    ValueCase {"empty", REG_SZ, Sz(L""), ""},
+                    ValueCase {"odd last byte", REG_SZ, bytesOf(L"Ив") + 'x', "Ив"},
+                    ValueCase {"empty", REG_SZ, sz(L""), ""},
                     ValueCase {"no bytes at all", REG_SZ, "", ""},
-                    ValueCase {"outside the BMP", REG_SZ, Sz(L"\U0001D11E"), "\xF0\x9D\x84\x9E"},
-                    ValueCase {"lone surrogate", REG_SZ, Sz(L"a\xD800z"), std::nullopt},
+                    ValueCase {"outside the BMP", REG_SZ, sz(L"\U0001D11E"), "\xF0\x9D\x84\x9E"},
+                    ValueCase {"lone surrogate", REG_SZ, sz(L"a\xD800z"), std::nullopt},
                     ValueCase {"expandable, left unexpanded", REG_EXPAND_SZ,
-                               Sz(L"%SystemRoot%\\Бюро"), "%SystemRoot%\\Бюро"},
+                               sz(L"%SystemRoot%\\Бюро"), "%SystemRoot%\\Бюро"},
                     ValueCase {"number", REG_DWORD, std::string("\x07\0\0\0", 4), std::nullopt},
-                    ValueCase {"list of texts", REG_MULTI_SZ, Bytes(std::wstring(L"a\0b\0\0", 5)),
+                    ValueCase {"list of texts", REG_MULTI_SZ, bytesOf(std::wstring(L"a\0b\0\0", 5)),
                                std::nullopt},
-                    ValueCase {"text bytes as binary", REG_BINARY, Sz(L"Громов"), std::nullopt},
-                    ValueCase {"text bytes without a type", REG_NONE, Sz(L"Громов"), std::nullopt}),
-    RowName<ValueCase>);
+                    ValueCase {"text bytes as binary", REG_BINARY, sz(L"Громов"), std::nullopt},
+                    ValueCase {"text bytes without a type", REG_NONE, sz(L"Громов"), std::nullopt}),
+    rowName<ValueCase>);
 
-bool UnderWine()
+bool underWine()
 {
     return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-TEST(RegistrySettingsKey, ReadsValuesTheSingleByteProgramWroteInCodePage1251)
+TEST(RegistrySettingsKey, ReadsValuesWrittenThroughSingleByteCallsInCodePage1251)
 {
     if (::GetACP() != 1251) {
         // Wine takes the ANSI code page from the Unix locale, which CTest sets.
-        ASSERT_FALSE(UnderWine()) << "run with LC_ALL=ru_RU.UTF-8 for code page 1251";
+        ASSERT_FALSE(underWine()) << "run with LC_ALL=ru_RU.UTF-8 for code page 1251";
         GTEST_SKIP() << "needs a Windows whose ANSI code page is 1251";
     }
     const ScratchKey scratch;
-    // As the old program wrote them: the single-byte calls, length with the zero.
+    // As a 32-bit tool writes them on a Cyrillic machine: the single-byte
+    // calls, the length counting the zero.
     const std::string name = "\xA8\xEB\xEA\xE8\xED\x20\xA8\x2E\xC6\x2E\x20\xB9\x37";
     const std::string title
         = "\xCC\xE5\xE4\xE8\xEA\xEE\x20\x2D\x20\xEA\xF0\xE8\xEC\xE8\xED\xE0\xEB\xE8\xF1\xF2\xE8"
@@ -390,16 +391,16 @@ TEST(RegistrySettingsKey, ReadsValuesTheSingleByteProgramWroteInCodePage1251)
     ::RegCloseKey(key);
 
     const auto settings = scratch.settings();
-    EXPECT_EQ(ReadExpertNames(settings), std::vector<std::string> {"Ёлкин Ё.Ж. №7"});
-    EXPECT_EQ(ReadTitle(settings), std::string(DefaultTitle));
+    EXPECT_EQ(readExpertNames(settings), std::vector<std::string> {"Ёлкин Ё.Ж. №7"});
+    EXPECT_EQ(readTitle(settings), std::string(DefaultTitle));
 }
 
 TEST(RegistrySettingsKey, ReadersNeverCreateTheKey)
 {
     const ScratchKey scratch;
     const auto key = scratch.settings();
-    EXPECT_TRUE(ReadExpertNames(key).empty());
-    EXPECT_EQ(ReadTitle(key), std::nullopt);
+    EXPECT_TRUE(readExpertNames(key).empty());
+    EXPECT_EQ(readTitle(key), std::nullopt);
     EXPECT_FALSE(scratch.exists());
 }
 
@@ -424,13 +425,13 @@ TEST_P(RestrictedKey, StartsWithoutFullAccessWriteNothing)
 {
     const ScratchKey scratch;
     auto key = scratch.settings();
-    ASSERT_EQ(SeedDefaults(key), Disposition::CreatedNew);
+    ASSERT_EQ(seedDefaults(key), Disposition::CreatedNew);
     scratch.remove(L"Name2");
     const auto before = scratch.values();
     scratch.restrict(GetParam().sddl);
 
-    EXPECT_EQ(SeedDefaults(key), Disposition::Failed);
-    EXPECT_EQ(ReadExpertNames(key), GetParam().names);
+    EXPECT_EQ(seedDefaults(key), Disposition::Failed);
+    EXPECT_EQ(readExpertNames(key), GetParam().names);
 
     scratch.restrict(L"D:P(A;;KA;;;WD)");
     EXPECT_EQ(scratch.values(), before);
@@ -439,9 +440,9 @@ TEST_P(RestrictedKey, StartsWithoutFullAccessWriteNothing)
 INSTANTIATE_TEST_SUITE_P(Table, RestrictedKey,
                          testing::Values(
                              // Reading needs no more than the right to read.
-                             Permissions {"read only", L"D:P(A;;KR;;;WD)", DefaultNames({0, 2, 3})},
+                             Permissions {"read only", L"D:P(A;;KR;;;WD)", defaultNames({0, 2, 3})},
                              Permissions {"no access", L"D:P", {}}),
-                         RowName<Permissions>);
+                         rowName<Permissions>);
 
 // Wine does not check a key's permissions when a key is created below it, so
 // a user without the right to create the key cannot be played there. These are
@@ -452,29 +453,29 @@ TEST(RegistrySettingsKey, KeyThatCannotBeCreatedIsSeededByALaterStartThatCan)
 {
     const ScratchKey scratch;
     // A volatile key takes no lasting key below it.
-    ASSERT_TRUE(CreateKey(scratch.root(), scratch.path(), KEY_ALL_ACCESS | ScratchKey::View,
+    ASSERT_TRUE(createKey(scratch.root(), scratch.path(), KEY_ALL_ACCESS | ScratchKey::View,
                           REG_OPTION_VOLATILE)
                     .get());
     RegistrySettingsKey key(scratch.root(), scratch.path() + L"\\Morindal");
-    EXPECT_EQ(SeedDefaults(key), Disposition::Failed);
-    EXPECT_TRUE(ReadExpertNames(key).empty());
-    EXPECT_EQ(ReadTitle(key), std::nullopt);
+    EXPECT_EQ(seedDefaults(key), Disposition::Failed);
+    EXPECT_TRUE(readExpertNames(key).empty());
+    EXPECT_EQ(readTitle(key), std::nullopt);
     EXPECT_FALSE(
         OpenKey(scratch.root(), scratch.path() + L"\\Morindal", KEY_READ | ScratchKey::View).get());
 
     scratch.removeKey();
-    EXPECT_EQ(SeedDefaults(key), Disposition::CreatedNew);
-    EXPECT_EQ(ReadExpertNames(key), DefaultNames());
+    EXPECT_EQ(seedDefaults(key), Disposition::CreatedNew);
+    EXPECT_EQ(readExpertNames(key), defaultNames());
 
     // A root that is no key at all.
     RegistrySettingsKey nowhere(nullptr, scratch.path());
-    EXPECT_EQ(SeedDefaults(nowhere), Disposition::Failed);
-    EXPECT_TRUE(ReadExpertNames(nowhere).empty());
+    EXPECT_EQ(seedDefaults(nowhere), Disposition::Failed);
+    EXPECT_TRUE(readExpertNames(nowhere).empty());
 }
 
-// On 64-bit Windows the 32-bit program's key lives under Wow6432Node, and a
-// 64-bit build must keep using that one.
-TEST(RegistrySettingsKey, UsesTheKeyOfThe32BitProgram)
+// On 64-bit Windows a key written by a 32-bit build lives under Wow6432Node,
+// and a 64-bit build must use that same key.
+TEST(RegistrySettingsKey, UsesTheKeyOfThe32BitView)
 {
     const ScratchKey scratch(HKEY_LOCAL_MACHINE);
     const std::wstring software = L"Software";
@@ -484,19 +485,19 @@ TEST(RegistrySettingsKey, UsesTheKeyOfThe32BitProgram)
         return OpenKey(HKEY_LOCAL_MACHINE, path, KEY_READ | KEY_WOW64_64KEY).get() != nullptr;
     };
 
-    // Kept by the 32-bit program, seen here through the 64-bit view.
+    // Written by a 32-bit build, made here through the 64-bit view.
     ASSERT_EQ(::RegSetValueExW(
-                  CreateKey(HKEY_LOCAL_MACHINE, redirected, KEY_ALL_ACCESS | KEY_WOW64_64KEY).get(),
+                  createKey(HKEY_LOCAL_MACHINE, redirected, KEY_ALL_ACCESS | KEY_WOW64_64KEY).get(),
                   L"Name1", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"Зуев К.К."),
                   DWORD(sizeof L"Зуев К.К.")),
               ERROR_SUCCESS)
         << "needs the right to write under HKEY_LOCAL_MACHINE";
     auto key = scratch.settings();
-    EXPECT_EQ(SeedDefaults(key), Disposition::OpenedExisting);
-    EXPECT_EQ(ReadExpertNames(key), std::vector<std::string> {"Зуев К.К."});
+    EXPECT_EQ(seedDefaults(key), Disposition::OpenedExisting);
+    EXPECT_EQ(readExpertNames(key), std::vector<std::string> {"Зуев К.К."});
 
     scratch.removeKey();
-    EXPECT_EQ(SeedDefaults(key), Disposition::CreatedNew);
+    EXPECT_EQ(seedDefaults(key), Disposition::CreatedNew);
     EXPECT_TRUE(existsIn64BitView(redirected));
     EXPECT_FALSE(existsIn64BitView(scratch.path()));
 }

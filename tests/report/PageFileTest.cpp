@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A small valid page as JSON, for spoiling one value at a time.
-QJsonObject ValidRoot()
+QJsonObject validRoot()
 {
     const QJsonObject item {
         {u"text"_s, u"Лобные бугры:"_s},
@@ -34,9 +34,9 @@ QJsonObject ValidRoot()
     };
 }
 
-QByteArray WithItemValue(const QString &key, const QJsonValue &value)
+QByteArray withItemValue(const QString &key, const QJsonValue &value)
 {
-    QJsonObject root = ValidRoot();
+    QJsonObject root = validRoot();
     QJsonArray items = root.value(u"items"_s).toArray();
     QJsonObject item = items.at(0).toObject();
     if (value.isUndefined())
@@ -48,9 +48,9 @@ QByteArray WithItemValue(const QString &key, const QJsonValue &value)
     return QJsonDocument(root).toJson();
 }
 
-QByteArray WithRootValue(const QString &key, const QJsonValue &value)
+QByteArray withRootValue(const QString &key, const QJsonValue &value)
 {
-    QJsonObject root = ValidRoot();
+    QJsonObject root = validRoot();
     if (value.isUndefined())
         root.remove(key);
     else
@@ -58,7 +58,7 @@ QByteArray WithRootValue(const QString &key, const QJsonValue &value)
     return QJsonDocument(root).toJson();
 }
 
-zorvel::PreparedPage Sentinel()
+zorvel::PreparedPage sentinel()
 {
     zorvel::PreparedPage page;
     page.items.append({u"было"_s, zorvel::LabelAnchor::Right, 1, 2, 3, true, true, {}});
@@ -90,7 +90,7 @@ void PageFileTest::roundTrip()
     QCOMPARE(page.items.size(), 147);
 
     zorvel::PreparedPage read;
-    QCOMPARE(zorvel::ReadPageFile(zorvel::WritePageFile(page), read), QString());
+    QCOMPARE(zorvel::readPageFile(zorvel::writePageFile(page), read), QString());
     // Exact, field for field, the wrapping boxes included.
     QCOMPARE(read.orientation, QPageLayout::Landscape);
     QCOMPARE(read.items.size(), page.items.size());
@@ -104,22 +104,22 @@ void PageFileTest::accepted_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("items");
 
-    QTest::newRow("no items") << WithRootValue(u"items"_s, QJsonArray()) << 0;
+    QTest::newRow("no items") << withRootValue(u"items"_s, QJsonArray()) << 0;
     QTest::newRow("unknown keys are ignored")
-        << WithItemValue(u"colour"_s, u"red"_s).replace("\"version\"", "\"note\": 1, \"version\"")
+        << withItemValue(u"colour"_s, u"red"_s).replace("\"version\"", "\"note\": 1, \"version\"")
         << 1;
     QTest::newRow("style flags may be left out")
-        << WithItemValue(u"bold"_s, QJsonValue::Undefined) << 1;
-    QTest::newRow("item a little off the sheet") << WithItemValue(u"x"_s, -150.0) << 1;
-    QTest::newRow("centred box") << WithItemValue(u"box"_s, QJsonArray {108.21, 9.26}) << 1;
+        << withItemValue(u"bold"_s, QJsonValue::Undefined) << 1;
+    QTest::newRow("item a little off the sheet") << withItemValue(u"x"_s, -150.0) << 1;
+    QTest::newRow("centred box") << withItemValue(u"box"_s, QJsonArray {108.21, 9.26}) << 1;
 }
 
 void PageFileTest::accepted()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, items);
-    zorvel::PreparedPage page = Sentinel();
-    QCOMPARE(zorvel::ReadPageFile(bytes, page), QString());
+    zorvel::PreparedPage page = sentinel();
+    QCOMPARE(zorvel::readPageFile(bytes, page), QString());
     QCOMPARE(page.items.size(), items);
 }
 
@@ -130,7 +130,7 @@ void PageFileTest::refused_data()
 
     const QString notAPage = u"не является подготовленной страницей"_s;
     const QString damaged = u"повреждён или обрезан"_s;
-    const QByteArray valid = QJsonDocument(ValidRoot()).toJson();
+    const QByteArray valid = QJsonDocument(validRoot()).toJson();
 
     QTest::newRow("empty file") << QByteArray() << notAPage;
     QTest::newRow("plain text") << QByteArray("Приложение №17\n") << notAPage;
@@ -140,23 +140,23 @@ void PageFileTest::refused_data()
     QTest::newRow("JSON array") << QByteArray("[1, 2, 3]") << notAPage;
     QTest::newRow("truncated") << valid.left(valid.size() / 2) << damaged;
     QTest::newRow("cut after the marker") << valid.left(valid.indexOf("page\"") + 5) << damaged;
-    QTest::newRow("NaN") << WithItemValue(u"x"_s, 1.5).replace("1.5", "NaN") << damaged;
+    QTest::newRow("NaN") << withItemValue(u"x"_s, 1.5).replace("1.5", "NaN") << damaged;
     QTest::newRow("too large") << valid + QByteArray(zorvel::MaxPageFileBytes, ' ')
                                << u"слишком велик"_s;
-    QTest::newRow("newer version") << WithRootValue(u"version"_s, 2) << u"более новой версией"_s;
-    QTest::newRow("version as text") << WithRootValue(u"version"_s, u"1"_s) << notAPage;
-    QTest::newRow("version zero") << WithRootValue(u"version"_s, 0) << notAPage;
-    QTest::newRow("other paper") << WithRootValue(u"paper"_s, u"A4"_s) << u"бумаги"_s;
+    QTest::newRow("newer version") << withRootValue(u"version"_s, 2) << u"более новой версией"_s;
+    QTest::newRow("version as text") << withRootValue(u"version"_s, u"1"_s) << notAPage;
+    QTest::newRow("version zero") << withRootValue(u"version"_s, 0) << notAPage;
+    QTest::newRow("other paper") << withRootValue(u"paper"_s, u"A4"_s) << u"бумаги"_s;
     QTest::newRow("bad orientation")
-        << WithRootValue(u"orientation"_s, u"sideways"_s) << u"«orientation»"_s;
-    QTest::newRow("no items") << WithRootValue(u"items"_s, QJsonValue::Undefined) << notAPage;
+        << withRootValue(u"orientation"_s, u"sideways"_s) << u"«orientation»"_s;
+    QTest::newRow("no items") << withRootValue(u"items"_s, QJsonValue::Undefined) << notAPage;
 
     QJsonArray many;
     for (qsizetype i = 0; i <= zorvel::MaxPageItems; ++i)
-        many.append(ValidRoot().value(u"items"_s).toArray().at(0));
-    QTest::newRow("too many items") << WithRootValue(u"items"_s, many) << u"слишком много"_s;
+        many.append(validRoot().value(u"items"_s).toArray().at(0));
+    QTest::newRow("too many items") << withRootValue(u"items"_s, many) << u"слишком много"_s;
     QTest::newRow("item not an object")
-        << WithRootValue(u"items"_s, QJsonArray {5}) << u"элемент 1 не является надписью"_s;
+        << withRootValue(u"items"_s, QJsonArray {5}) << u"элемент 1 не является надписью"_s;
 
     const struct {
         const char *name;
@@ -182,7 +182,7 @@ void PageFileTest::refused_data()
         {"box as text", "box", u"108x9"_s},
     };
     for (const auto &[name, key, value] : spoiled)
-        QTest::newRow(name) << WithItemValue(QLatin1StringView(key), value)
+        QTest::newRow(name) << withItemValue(QLatin1StringView(key), value)
                             << u"поле «%1»"_s.arg(QLatin1StringView(key));
 }
 
@@ -191,10 +191,10 @@ void PageFileTest::refused()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
 
-    zorvel::PreparedPage page = Sentinel();
-    const QString error = zorvel::ReadPageFile(bytes, page);
+    zorvel::PreparedPage page = sentinel();
+    const QString error = zorvel::readPageFile(bytes, page);
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QCOMPARE(page, Sentinel());
+    QCOMPARE(page, sentinel());
 }
 
 QTEST_GUILESS_MAIN(PageFileTest)

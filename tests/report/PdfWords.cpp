@@ -1,4 +1,4 @@
-#include "PdfWords.h"
+#include "tests/report/PdfWords.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -7,33 +7,37 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
+namespace zorvel::test {
+
 namespace {
 
 constexpr double MmPerPoint = 25.4 / 72.0;
 
-QString Unescape(QString text)
+QString unescape(QString text)
 {
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    text.replace(u"&lt;"_s, u"<"_s);
+    text.replace(u"&gt;"_s, u">"_s);
+    text.replace(u"&quot;"_s, u"\""_s);
+    text.replace(u"&apos;"_s, u"'"_s);
+    text.replace(u"&amp;"_s, u"&"_s);
     return text;
 }
 
 } // namespace
 
-bool ReadPdfWords(const QString &path, PdfPage &page, QString &error)
+bool readPdfWords(const QString &path, PdfPage &page, QString &error)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString tool = QStandardPaths::findExecutable(u"pdftotext"_s);
     if (tool.isEmpty()) {
-        error = QStringLiteral("pdftotext (poppler-utils) is not installed");
+        error = u"pdftotext (poppler-utils) is not installed"_s;
         return false;
     }
     QProcess process;
-    process.start(tool, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    process.start(tool, {u"-bbox"_s, path, u"-"_s});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        error = QStringLiteral("pdftotext failed: ")
+        error = u"pdftotext failed: "_s
             + QString::fromUtf8(process.readAllStandardError());
         return false;
     }
@@ -41,25 +45,25 @@ bool ReadPdfWords(const QString &path, PdfPage &page, QString &error)
 
     page = PdfPage();
     static const QRegularExpression pageSize(
-        QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+        uR"re(<page width="([\d.]+)" height="([\d.]+)")re"_s);
     const auto size = pageSize.match(xml);
     if (!size.hasMatch()) {
-        error = QStringLiteral("pdftotext printed no page");
+        error = u"pdftotext printed no page"_s;
         return false;
     }
     page.sizeMm = QSizeF(size.captured(1).toDouble() * MmPerPoint,
                          size.captured(2).toDouble() * MmPerPoint);
-    static const QRegularExpression title(QStringLiteral("<title>(.*)</title>"));
-    page.title = Unescape(title.match(xml).captured(1));
+    static const QRegularExpression title(u"<title>(.*)</title>"_s);
+    page.title = unescape(title.match(xml).captured(1));
 
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"));
+    static const QRegularExpression word(
+        uR"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"_s);
     for (auto it = word.globalMatch(xml); it.hasNext();) {
         const auto match = it.next();
         const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
         const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
         page.words.append(
-            {Unescape(match.captured(5)), QRectF(topLeft * MmPerPoint, bottomRight * MmPerPoint)});
+            {unescape(match.captured(5)), QRectF(topLeft * MmPerPoint, bottomRight * MmPerPoint)});
     }
     std::stable_sort(page.words.begin(), page.words.end(), [](const auto &a, const auto &b) {
         if (std::abs(a.box.top() - b.box.top()) > 0.05)
@@ -69,7 +73,7 @@ bool ReadPdfWords(const QString &path, PdfPage &page, QString &error)
     return true;
 }
 
-QList<PdfWord> WordsOnLine(const PdfPage &page, double topMm)
+QList<PdfWord> wordsOnLine(const PdfPage &page, double topMm)
 {
     QList<PdfWord> line;
     for (const PdfWord &word : page.words) {
@@ -79,7 +83,7 @@ QList<PdfWord> WordsOnLine(const PdfPage &page, double topMm)
     return line;
 }
 
-QRectF FindText(const PdfPage &page, const QString &text, double topMm, double nearXMm)
+QRectF findText(const PdfPage &page, const QString &text, double topMm, double nearXMm)
 {
     const QStringList wanted = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (wanted.isEmpty())
@@ -110,3 +114,5 @@ QRectF FindText(const PdfPage &page, const QString &text, double topMm, double n
     }
     return best;
 }
+
+} // namespace zorvel::test

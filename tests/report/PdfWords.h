@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <QString>
 
+namespace zorvel::test {
+
 // The words of a PDF as poppler's text extraction sees them, in millimetres
 // from the sheet's top-left corner: an outside reader of what was printed.
 struct PdfWord {
@@ -20,13 +22,15 @@ struct PdfPage {
 
 // Runs `pdftotext -bbox` on `path`. Returns false with `error` set when the
 // tool is missing or fails.
-bool ReadPdfWords(const QString &path, PdfPage &page, QString &error);
+bool readPdfWords(const QString &path, PdfPage &page, QString &error);
 
 // The words of one line of text: the consecutive words that spell `text`
 // (split at spaces) on the line whose top is nearest `topMm`, and among those
 // the run nearest `nearXMm` when given. Returns an empty rect when nothing
 // within 2 mm of `topMm` spells it.
-QRectF FindText(const PdfPage &page, const QString &text, double topMm, double nearXMm = -1);
+QRectF findText(const PdfPage &page, const QString &text, double topMm, double nearXMm = -1);
 
 // Every word whose top lies within 0.5 mm of `topMm`.
-QList<PdfWord> WordsOnLine(const PdfPage &page, double topMm);
+QList<PdfWord> wordsOnLine(const PdfPage &page, double topMm);
+
+} // namespace zorvel::test

@@ -1,10 +1,10 @@
 // The preview window driven as the expert drives it: zoom, pages, printing
 // without closing, saving and opening prepared pages, two previews at once,
 // and a Preview() that always comes back.
-#include "PdfWords.h"
 #include "report/PageFile.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
+#include "tests/report/PdfWords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using namespace zorvel::test;
 
 namespace {
 
@@ -33,7 +34,7 @@ using Body = std::function<void(TQRPreviewWindow *)>;
 // from the preview's own event loop, as the user's clicks would. Returns when
 // Preview() has returned. A body that fails before closing its window is
 // rescued by a timer, so a failing test never hangs.
-void RunInPreview(TQuickRep &report, const Body &body)
+void runInPreview(TQuickRep &report, const Body &body)
 {
     QObject::connect(
         &report, &TQuickRep::previewOpened, &report,
@@ -52,12 +53,12 @@ void RunInPreview(TQuickRep &report, const Body &body)
     report.Preview();
 }
 
-QAction *Action(TQRPreviewWindow *window, const char *name)
+QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 {
     return window->findChild<QAction *>(QLatin1StringView(name));
 }
 
-QPrinter *PdfPrinter(TQuickRep &report, const QString &path)
+QPrinter *pdfPrinter(TQuickRep &report, const QString &path)
 {
     QPrinter *printer = report.printer();
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -66,7 +67,7 @@ QPrinter *PdfPrinter(TQuickRep &report, const QString &path)
 }
 
 // The words of two printed pages agree, text and place.
-bool SamePrint(const PdfPage &a, const PdfPage &b)
+bool samePrint(const PdfPage &a, const PdfPage &b)
 {
     if (a.words.size() != b.words.size())
         return false;
@@ -119,7 +120,7 @@ void PreviewTest::window()
     TQRZorvelForm report;
     QPointer<TQRPreviewWindow> seen;
     bool ran = false;
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         seen = window;
         QCOMPARE(window->windowTitle(), u"Зорвел"_s);
         QVERIFY(window->windowState() & Qt::WindowMaximized);
@@ -130,7 +131,7 @@ void PreviewTest::window()
         QCOMPARE(window->previewWidget()->pageCount(), 1);
         QCOMPARE(window->shownPage(), report.preparePage());
         ran = true;
-        Action(window, "actionClose")->trigger();
+        actionNamed(window, "actionClose")->trigger();
     });
     QVERIFY(ran);
     // Preview() has returned and taken its window with it.
@@ -170,7 +171,7 @@ void PreviewTest::actions()
     QFETCH(QKeySequence, shortcut);
 
     TQRZorvelForm report;
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QAction *action = window->findChild<QAction *>(name);
         QVERIFY(action);
@@ -197,7 +198,7 @@ void PreviewTest::zoom()
     QFETCH(int, mode);
 
     TQRZorvelForm report;
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QPrintPreviewWidget *view = window->previewWidget();
         // Start from a zoom none of the three gives.
@@ -214,7 +215,7 @@ void PreviewTest::zoom()
 void PreviewTest::pageNavigation()
 {
     TQRZorvelForm report;
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QPrintPreviewWidget *view = window->previewWidget();
         QCOMPARE(view->pageCount(), 1);
@@ -223,7 +224,7 @@ void PreviewTest::pageNavigation()
         // One page: there is nowhere to go, and trying stays on it.
         for (const char *name :
              {"actionFirstPage", "actionPreviousPage", "actionNextPage", "actionLastPage"}) {
-            QAction *action = Action(window, name);
+            QAction *action = actionNamed(window, name);
             QVERIFY2(!action->isEnabled(), name);
             action->trigger();
             QCOMPARE(view->currentPage(), 1);
@@ -235,12 +236,12 @@ void PreviewTest::printKeepsWindowAndTakesLabelsAsTheyStand()
 {
     TQRZorvelForm report;
     const QString path = m_dir.filePath(u"print.pdf"_s);
-    PdfPrinter(report, path);
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    pdfPrinter(report, path);
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         // A second print command fills the labels while this preview is open.
         report.QRLabelFio->setCaption(u"Белова Н.С."_s);
-        Action(window, "actionPrint")->trigger();
+        actionNamed(window, "actionPrint")->trigger();
         QVERIFY(window->isVisible());
         QCOMPARE(report.previewWindows().size(), 1);
         QVERIFY(!window->findChild<QMessageBox *>());
@@ -249,13 +250,13 @@ void PreviewTest::printKeepsWindowAndTakesLabelsAsTheyStand()
 
         PdfPage page;
         QString error;
-        QVERIFY2(ReadPdfWords(path, page, error), qPrintable(error));
+        QVERIFY2(readPdfWords(path, page, error), qPrintable(error));
         QCOMPARE(page.title, u"Зорвел"_s);
         QVERIFY(std::abs(page.sizeMm.width() - 215.9) < 0.1);
-        const QRectF name = FindText(page, u"Белова Н.С."_s, 266.70);
+        const QRectF name = findText(page, u"Белова Н.С."_s, 266.70);
         QVERIFY(!name.isNull());
         QVERIFY(std::abs(name.left() - 146.05) < 0.1);
-        QVERIFY(FindText(page, u"Fio"_s, 266.70).isNull());
+        QVERIFY(findText(page, u"Fio"_s, 266.70).isNull());
 
         // And again: the window stays for as many prints as the user wants.
         QVERIFY(QFile::remove(path));
@@ -269,9 +270,9 @@ void PreviewTest::printSetupChoicesStay()
     TQRZorvelForm report;
     // Where no print queue exists the dialog offers printing to a file.
     const QString path = m_dir.filePath(u"setup.pdf"_s);
-    PdfPrinter(report, path);
+    pdfPrinter(report, path);
     bool accepted = false;
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         QTimer::singleShot(200, window, [&accepted] {
             auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -281,7 +282,7 @@ void PreviewTest::printSetupChoicesStay()
             dialog->accept();
             accepted = true;
         });
-        Action(window, "actionPrintSetup")->trigger();
+        actionNamed(window, "actionPrintSetup")->trigger();
         window->close();
     });
     QVERIFY(accepted);
@@ -296,8 +297,8 @@ void PreviewTest::printSetupChoicesStay()
     // The next preview prints with those choices. Where the machine has a
     // print queue the dialog chose it: print to the file all the same, so
     // that no test ever sends a job to a real queue.
-    PdfPrinter(report, path);
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    pdfPrinter(report, path);
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QCOMPARE(window->printPage(), QString());
         QCOMPARE(report.printer()->copyCount(), 3);
@@ -309,10 +310,10 @@ void PreviewTest::secondPreviewUnwindsLastInFirstOut()
 {
     TQRZorvelForm report;
     QStringList returned;
-    RunInPreview(report, [&](TQRPreviewWindow *first) {
+    runInPreview(report, [&](TQRPreviewWindow *first) {
         // The expert presses Ctrl+P again in the main window.
         report.QRLabelFio->setCaption(u"второй"_s);
-        RunInPreview(report, [&](TQRPreviewWindow *second) {
+        runInPreview(report, [&](TQRPreviewWindow *second) {
             QVERIFY(second != first);
             QCOMPARE(report.previewWindows(), (QList<TQRPreviewWindow *> {first, second}));
             // Each shows its own filling.
@@ -336,7 +337,7 @@ void PreviewTest::reportGoneWhilePreviewOpen()
 {
     auto *report = new TQRZorvelForm;
     QPointer<TQRPreviewWindow> seen;
-    RunInPreview(*report, [&](TQRPreviewWindow *window) {
+    runInPreview(*report, [&](TQRPreviewWindow *window) {
         seen = window;
         delete report;
     });
@@ -354,7 +355,7 @@ void PreviewTest::saveAndOpenReprintsTheSamePage()
         TQRZorvelForm report;
         report.QRLabelFio->setCaption(u"Громов И.П."_s);
         report.QRLabelPril->setCaption(u"42"_s);
-        RunInPreview(report, [&](TQRPreviewWindow *window) {
+        runInPreview(report, [&](TQRPreviewWindow *window) {
             auto close = qScopeGuard([window] { window->close(); });
             QCOMPARE(window->savePage(pagePath), QString());
             QCOMPARE(window->savePage(pdfPath), QString());
@@ -365,8 +366,8 @@ void PreviewTest::saveAndOpenReprintsTheSamePage()
     // A later run: a fresh report with other captions opens the saved page.
     TQRZorvelForm report;
     report.QRLabelFio->setCaption(u"Ларионова Е.М."_s);
-    PdfPrinter(report, reprintPath);
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    pdfPrinter(report, reprintPath);
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QCOMPARE(window->openPage(pagePath), QString());
         QVERIFY(window->showsOpenedPage());
@@ -378,11 +379,11 @@ void PreviewTest::saveAndOpenReprintsTheSamePage()
     PdfPage kept;
     PdfPage reprinted;
     QString error;
-    QVERIFY2(ReadPdfWords(pdfPath, kept, error), qPrintable(error));
-    QVERIFY2(ReadPdfWords(reprintPath, reprinted, error), qPrintable(error));
-    QVERIFY(!FindText(reprinted, u"Громов И.П."_s, 266.70).isNull());
-    QVERIFY(FindText(reprinted, u"Ларионова Е.М."_s, 266.70).isNull());
-    QVERIFY(SamePrint(kept, reprinted));
+    QVERIFY2(readPdfWords(pdfPath, kept, error), qPrintable(error));
+    QVERIFY2(readPdfWords(reprintPath, reprinted, error), qPrintable(error));
+    QVERIFY(!findText(reprinted, u"Громов И.П."_s, 266.70).isNull());
+    QVERIFY(findText(reprinted, u"Ларионова Е.М."_s, 266.70).isNull());
+    QVERIFY(samePrint(kept, reprinted));
 }
 
 void PreviewTest::brokenFiles_data()
@@ -392,7 +393,7 @@ void PreviewTest::brokenFiles_data()
     QTest::addColumn<QString>("reason");
 
     TQRZorvelForm report;
-    const QByteArray valid = zorvel::WritePageFile(report.preparePage());
+    const QByteArray valid = zorvel::writePageFile(report.preparePage());
     QJsonObject newer = QJsonDocument::fromJson(valid).object();
     newer.insert(u"version"_s, 7);
     QByteArray offSheet = valid;
@@ -429,11 +430,11 @@ void PreviewTest::brokenFiles()
     other.QRLabelFio->setCaption(u"Громов И.П."_s);
     QFile good(goodPath);
     QVERIFY(good.open(QIODevice::WriteOnly));
-    good.write(zorvel::WritePageFile(other.preparePage()));
+    good.write(zorvel::writePageFile(other.preparePage()));
     good.close();
 
     TQRZorvelForm report;
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QCOMPARE(window->openPage(goodPath), QString());
         const zorvel::PreparedPage before = window->shownPage();
@@ -457,7 +458,7 @@ void PreviewTest::saveFailureIsReported()
 {
     TQRZorvelForm report;
     const QString path = m_dir.filePath(u"нет/такой/папки.pdf"_s);
-    RunInPreview(report, [&](TQRPreviewWindow *window) {
+    runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         for (const QString &suffix : {u".pdf"_s, u".zpg"_s}) {
             const QString error = window->savePage(path + suffix);
@@ -472,8 +473,8 @@ void PreviewTest::quitEndsEveryPreview()
     TQRZorvelForm report;
     QStringList returned;
     QTimer::singleShot(0, &report, [&] {
-        RunInPreview(report, [&](TQRPreviewWindow *) {
-            RunInPreview(report, [&](TQRPreviewWindow *) { QCoreApplication::quit(); });
+        runInPreview(report, [&](TQRPreviewWindow *) {
+            runInPreview(report, [&](TQRPreviewWindow *) { QCoreApplication::quit(); });
             returned << u"second"_s;
         });
         returned << u"first"_s;

@@ -1,10 +1,10 @@
 // The appendix page as it prints: which labels it has, how they anchor, and
 // where poppler finds every text in a PDF painted by the page painter.
-#include "PdfWords.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
+#include "tests/report/PdfWords.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,11 +19,12 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using namespace zorvel::test;
 using zorvel::LabelAnchor;
 
 namespace {
 
-QString U(std::string_view text)
+QString toQString(std::string_view text)
 {
     return QString::fromUtf8(text);
 }
@@ -42,7 +43,7 @@ struct Row {
 
 // Page order and row tops, section by section; feature 39 is the fifth
 // frontal-bone line. Captions of 37 and 38 stand one line higher.
-const QList<Row> &PageRows()
+const QList<Row> &pageRows()
 {
     static const QList<Row> rows {
         {0, 40.22},   {1, 44.45},   {2, 48.68},   {3, 52.92},   {39, 57.15},  {4, 61.38},
@@ -56,7 +57,7 @@ const QList<Row> &PageRows()
     return rows;
 }
 
-bool IsWrapped(int feature)
+bool isWrapped(int feature)
 {
     return feature == 37 || feature == 38;
 }
@@ -70,10 +71,10 @@ struct Placed {
 };
 
 // Everything outside the feature rows, as designed.
-QList<Placed> DesignedHeaderAndResults()
+QList<Placed> designedHeaderAndResults()
 {
     return {
-        {u"QRLabelTit"_s, U(zorvel::DefaultTitle), LabelAnchor::Centre, HeadingCentre, 6.35},
+        {u"QRLabelTit"_s, toQString(zorvel::DefaultTitle), LabelAnchor::Centre, HeadingCentre, 6.35},
         {u"method"_s,
          u"ОПРЕДЕЛЕНИЕ ПОЛА по анатомо-морфологическим пропорциям (по методу В.Н.Звягина)"_s,
          LabelAnchor::Centre, HeadingCentre, 12.44},
@@ -105,7 +106,7 @@ QList<Placed> DesignedHeaderAndResults()
     };
 }
 
-TQRLabel *LabelWithTag(TQRZorvelForm &report, int tag)
+TQRLabel *labelWithTag(TQRZorvelForm &report, int tag)
 {
     for (TQRLabel *label : report.labels()) {
         if (label->tag() == tag)
@@ -115,7 +116,7 @@ TQRLabel *LabelWithTag(TQRZorvelForm &report, int tag)
 }
 
 // The x the anchor names, read off a found text box.
-double EdgeOf(const QRectF &box, LabelAnchor anchor)
+double edgeOf(const QRectF &box, LabelAnchor anchor)
 {
     switch (anchor) {
     case LabelAnchor::Right:
@@ -137,12 +138,12 @@ const QString LongOption
     = u"Поверхностное выпячивание или отсутствуют, и ещё очень длинное пояснение"_s;
 const QString LongName = u"Ларионова-Белова Е.М."_s;
 
-zorvel::OptionValue OptionFor(int feature)
+zorvel::OptionValue optionFor(int feature)
 {
     return zorvel::OptionValue(feature % 3);
 }
 
-void Fill(TQRZorvelForm &report)
+void fill(TQRZorvelForm &report)
 {
     report.QRLabelTit->setCaption(FilledTitle);
     report.QRLabelPril->setCaption(u"17/2024"_s);
@@ -154,25 +155,25 @@ void Fill(TQRZorvelForm &report)
     report.QRLabelSex->setCaption(u"Ж"_s);
     report.QRLabelFio->setCaption(LongName);
     for (int k = 0; k < zorvel::FeatureCount; ++k) {
-        LabelWithTag(report, k)->setCaption(U(zorvel::MarkOf(OptionFor(k))));
-        LabelWithTag(report, 100 + k)->setCaption(U(zorvel::ReportTextOf(k, OptionFor(k))));
+        labelWithTag(report, k)->setCaption(toQString(zorvel::MarkOf(optionFor(k))));
+        labelWithTag(report, 100 + k)->setCaption(toQString(zorvel::ReportTextOf(k, optionFor(k))));
     }
-    LabelWithTag(report, 103)->setCaption(LongOption);
+    labelWithTag(report, 103)->setCaption(LongOption);
 }
 
 // The current data row's text printed on `page` with its anchor edge at x
 // and its top at `top`, both within Tolerance.
-void CheckPlacedAsRow(const PdfPage &page)
+void checkPlacedAsRow(const PdfPage &page)
 {
     QFETCH(QString, text);
     QFETCH(int, anchor);
     QFETCH(double, x);
     QFETCH(double, top);
 
-    const QRectF box = FindText(page, text, top, x);
+    const QRectF box = findText(page, text, top, x);
     QVERIFY2(!box.isNull(), qPrintable(u"«%1» not printed near %2 mm"_s.arg(text).arg(top)));
-    QVERIFY2(std::abs(EdgeOf(box, LabelAnchor(anchor)) - x) < Tolerance,
-             qPrintable(u"x %1 mm, expected %2"_s.arg(EdgeOf(box, LabelAnchor(anchor))).arg(x)));
+    QVERIFY2(std::abs(edgeOf(box, LabelAnchor(anchor)) - x) < Tolerance,
+             qPrintable(u"x %1 mm, expected %2"_s.arg(edgeOf(box, LabelAnchor(anchor))).arg(x)));
     QVERIFY2(std::abs(box.top() - top) < Tolerance,
              qPrintable(u"top %1 mm, expected %2"_s.arg(box.top()).arg(top)));
 }
@@ -218,10 +219,10 @@ bool ReportPageTest::renderPdf(const TQRZorvelForm &report, const QString &name,
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QString error = zorvel::WritePagePdf(file, report.preparePage(), u"Зорвел"_s);
+    const QString error = zorvel::writePagePdf(file, report.preparePage(), u"Зорвел"_s);
     file.close();
     QString readError;
-    if (!error.isEmpty() || !ReadPdfWords(path, page, readError)) {
+    if (!error.isEmpty() || !readPdfWords(path, page, readError)) {
         qWarning() << error << readError;
         return false;
     }
@@ -236,7 +237,7 @@ void ReportPageTest::initTestCase()
     // Widths are only true with Arial's metric twin; without it every
     // position below would be off.
     for (const auto &[bold, italic] : {std::pair {false, false}, {true, false}, {false, true}}) {
-        const QFontInfo info(zorvel::ReportFont(10, bold, italic));
+        const QFontInfo info(zorvel::reportFont(10, bold, italic));
         QCOMPARE(info.family(), u"Liberation Sans"_s);
         QCOMPARE(info.bold(), bold);
         QCOMPARE(info.italic(), italic);
@@ -245,7 +246,7 @@ void ReportPageTest::initTestCase()
     TQRZorvelForm designed;
     QVERIFY(renderPdf(designed, u"designed.pdf"_s, m_designed));
     TQRZorvelForm filled;
-    Fill(filled);
+    fill(filled);
     QVERIFY(renderPdf(filled, u"filled.pdf"_s, m_filled));
 }
 
@@ -306,15 +307,15 @@ void ReportPageTest::labelSet()
 void ReportPageTest::designedCaptions()
 {
     TQRZorvelForm report;
-    QCOMPARE(report.QRLabelTit->caption(), U(zorvel::DefaultTitle));
+    QCOMPARE(report.QRLabelTit->caption(), toQString(zorvel::DefaultTitle));
     QCOMPARE(report.QRLabelFio->caption(), u"Fio"_s);
     for (TQRLabel *label :
          {report.QRLabelPril, report.QRLabelExp, report.QRLabelMen, report.QRLabelWom,
           report.QRLabelUnknown, report.QRLabelDK, report.QRLabelSex})
         QCOMPARE(label->caption(), u"0"_s);
     for (int k = 0; k < zorvel::FeatureCount; ++k) {
-        QCOMPARE(LabelWithTag(report, k)->caption(), u"0"_s);
-        QCOMPARE(LabelWithTag(report, 100 + k)->caption(), u"0"_s);
+        QCOMPARE(labelWithTag(report, k)->caption(), u"0"_s);
+        QCOMPARE(labelWithTag(report, 100 + k)->caption(), u"0"_s);
     }
     // Every row caption is the catalogue's, once each.
     QStringList captions;
@@ -324,7 +325,7 @@ void ReportPageTest::designedCaptions()
     }
     QCOMPARE(captions.size(), zorvel::FeatureCount);
     for (const zorvel::Feature &feature : zorvel::FeatureCatalogue())
-        QVERIFY2(captions.count(U(feature.reportCaption)) == 1, feature.reportCaption.data());
+        QVERIFY2(captions.count(toQString(feature.reportCaption)) == 1, feature.reportCaption.data());
 }
 
 void ReportPageTest::anchoring_data()
@@ -359,7 +360,7 @@ void ReportPageTest::anchoring()
     TQRZorvelForm report;
     TQRLabel *label = tag == -2 ? report.QRLabelTit
         : tag == -3             ? report.QRLabelPril
-                                : LabelWithTag(report, tag);
+                                : labelWithTag(report, tag);
     QVERIFY(label);
     QCOMPARE(int(label->anchor()), anchor);
     const double top = label->top();
@@ -368,8 +369,8 @@ void ReportPageTest::anchoring()
         label->setCaption(caption);
         const QRectF box = label->geometryMm();
         QVERIFY2(
-            std::abs(EdgeOf(box, LabelAnchor(anchor)) - edge) < 1e-9,
-            qPrintable(u"«%1»: edge at %2"_s.arg(caption).arg(EdgeOf(box, LabelAnchor(anchor)))));
+            std::abs(edgeOf(box, LabelAnchor(anchor)) - edge) < 1e-9,
+            qPrintable(u"«%1»: edge at %2"_s.arg(caption).arg(edgeOf(box, LabelAnchor(anchor)))));
         QCOMPARE(box.top(), top);
         if (caption.isEmpty()) {
             QCOMPARE(box.width(), 0.0);
@@ -390,14 +391,14 @@ void ReportPageTest::designedPage_data()
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("top");
 
-    for (const Placed &placed : DesignedHeaderAndResults())
+    for (const Placed &placed : designedHeaderAndResults())
         QTest::newRow(qPrintable(placed.name))
             << placed.text << int(placed.anchor) << placed.x << placed.top;
-    for (const Row &row : PageRows()) {
+    for (const Row &row : pageRows()) {
         const QString feature = QString::number(row.feature);
-        if (!IsWrapped(row.feature))
+        if (!isWrapped(row.feature))
             QTest::newRow(qPrintable(u"caption "_s + feature))
-                << U(zorvel::FeatureCatalogue()[row.feature].reportCaption)
+                << toQString(zorvel::FeatureCatalogue()[row.feature].reportCaption)
                 << int(LabelAnchor::Left) << RowCaptionLeft << row.top;
         QTest::newRow(qPrintable(u"option "_s + feature))
             << u"0"_s << int(LabelAnchor::Right) << OptionRight << row.top;
@@ -408,7 +409,7 @@ void ReportPageTest::designedPage_data()
 
 void ReportPageTest::designedPage()
 {
-    CheckPlacedAsRow(m_designed);
+    checkPlacedAsRow(m_designed);
 }
 
 void ReportPageTest::filledPage_data()
@@ -429,33 +430,33 @@ void ReportPageTest::filledPage_data()
     QTest::newRow("long name grows right") << LongName << L << 146.05 << 266.70;
     QTest::newRow("long option grows left")
         << LongOption << int(LabelAnchor::Right) << OptionRight << 52.92;
-    for (const Row &row : PageRows()) {
+    for (const Row &row : pageRows()) {
         const QString feature = QString::number(row.feature);
-        const QString option = U(zorvel::ReportTextOf(row.feature, OptionFor(row.feature)));
+        const QString option = toQString(zorvel::ReportTextOf(row.feature, optionFor(row.feature)));
         if (!option.isEmpty() && row.feature != 3)
             QTest::newRow(qPrintable(u"option "_s + feature))
                 << option << int(LabelAnchor::Right) << OptionRight << row.top;
         // The mark stays put whatever the option text's length.
         QTest::newRow(qPrintable(u"mark "_s + feature))
-            << U(zorvel::MarkOf(OptionFor(row.feature))) << L << MarkLeft << row.top;
+            << toQString(zorvel::MarkOf(optionFor(row.feature))) << L << MarkLeft << row.top;
     }
 }
 
 void ReportPageTest::filledPage()
 {
-    CheckPlacedAsRow(m_filled);
+    checkPlacedAsRow(m_filled);
 }
 
 void ReportPageTest::emptyCaptionsPrintNothing()
 {
     // Not counted: the option column of the row stays blank, the mark is "Н".
-    for (const Row &row : PageRows()) {
-        if (OptionFor(row.feature) != zorvel::OptionNotCounted || IsWrapped(row.feature))
+    for (const Row &row : pageRows()) {
+        if (optionFor(row.feature) != zorvel::OptionNotCounted || isWrapped(row.feature))
             continue;
-        const QString caption = U(zorvel::FeatureCatalogue()[row.feature].reportCaption);
-        const QRectF captionBox = FindText(m_filled, caption, row.top, RowCaptionLeft);
+        const QString caption = toQString(zorvel::FeatureCatalogue()[row.feature].reportCaption);
+        const QRectF captionBox = findText(m_filled, caption, row.top, RowCaptionLeft);
         QVERIFY(!captionBox.isNull());
-        for (const PdfWord &word : WordsOnLine(m_filled, row.top)) {
+        for (const PdfWord &word : wordsOnLine(m_filled, row.top)) {
             const bool inCaption = word.box.right() <= captionBox.right() + Tolerance;
             const bool isMark
                 = word.text == u"Н"_s && std::abs(word.box.left() - MarkLeft) < Tolerance;
@@ -464,9 +465,9 @@ void ReportPageTest::emptyCaptionsPrintNothing()
         }
     }
     // An emptied number: nothing after "№" on the conclusion line.
-    const QRectF label = FindText(m_filled, u"к заключению эксперта ( к акту ) №"_s, 25.40);
+    const QRectF label = findText(m_filled, u"к заключению эксперта ( к акту ) №"_s, 25.40);
     QVERIFY(!label.isNull());
-    for (const PdfWord &word : WordsOnLine(m_filled, 25.40))
+    for (const PdfWord &word : wordsOnLine(m_filled, 25.40))
         QVERIFY2(word.box.right() <= label.right() + Tolerance, qPrintable(word.text));
 }
 
@@ -490,7 +491,7 @@ void ReportPageTest::wrappedCaptions()
         QStringList printed;
         for (const double top : {firstTop, rowTop}) {
             QList<PdfWord> line;
-            for (const PdfWord &word : WordsOnLine(*page, top)) {
+            for (const PdfWord &word : wordsOnLine(*page, top)) {
                 if (word.box.left() < RowCaptionLeft + 108.21)
                     line.append(word);
             }
@@ -502,7 +503,7 @@ void ReportPageTest::wrappedCaptions()
                 printed.append(word.text);
         }
         QCOMPARE(printed.join(u' '),
-                 U(zorvel::FeatureCatalogue()[feature].reportCaption).simplified());
+                 toQString(zorvel::FeatureCatalogue()[feature].reportCaption).simplified());
     }
 }
 
@@ -530,11 +531,11 @@ void ReportPageTest::headingWiderThanSheet()
     QVERIFY(onLine > 0);
     // The dash between the two halves lands where a line centred on the
     // heading's centre puts it.
-    const QFontMetricsF metrics(report.QRLabelTit->font(), zorvel::MeasureDevice());
-    const double mmPerPx = 25.4 / zorvel::MeasureDevice()->logicalDpiX();
+    const QFontMetricsF metrics(report.QRLabelTit->font(), zorvel::measureDevice());
+    const double mmPerPx = 25.4 / zorvel::measureDevice()->logicalDpiX();
     const double dashLeft
         = geometry.left() + metrics.horizontalAdvance(FilledTitle + u" "_s) * mmPerPx;
-    const QRectF dash = FindText(page, u"—"_s, 6.35);
+    const QRectF dash = findText(page, u"—"_s, 6.35);
     QVERIFY(!dash.isNull());
     QVERIFY2(std::abs(dash.left() - dashLeft) < Tolerance,
              qPrintable(u"dash at %1 mm, expected %2"_s.arg(dash.left()).arg(dashLeft)));
@@ -559,12 +560,12 @@ void ReportPageTest::printerGetsLetterFullPage()
     QVERIFY(!preview.findChild<QMessageBox *>());
     PdfPage page;
     QString error;
-    QVERIFY2(ReadPdfWords(path, page, error), qPrintable(error));
+    QVERIFY2(readPdfWords(path, page, error), qPrintable(error));
     QVERIFY(std::abs(page.sizeMm.width() - 215.9) < Tolerance);
     QVERIFY(std::abs(page.sizeMm.height() - 279.4) < Tolerance);
     QCOMPARE(page.title, u"Зорвел"_s);
     // Positions from the sheet's corner: margins move nothing.
-    const QRectF first = FindText(page, U(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
+    const QRectF first = findText(page, toQString(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
     QVERIFY(std::abs(first.left() - RowCaptionLeft) < Tolerance);
     QVERIFY(std::abs(first.top() - 40.22) < Tolerance);
 }
@@ -585,11 +586,11 @@ void ReportPageTest::landscapeChosenInPrintSetup()
     QVERIFY(!preview.findChild<QMessageBox *>());
     PdfPage page;
     QString error;
-    QVERIFY2(ReadPdfWords(path, page, error), qPrintable(error));
+    QVERIFY2(readPdfWords(path, page, error), qPrintable(error));
     QVERIFY(std::abs(page.sizeMm.width() - 279.4) < Tolerance);
     QVERIFY(std::abs(page.sizeMm.height() - 215.9) < Tolerance);
     // Still from the sheet's corner.
-    const QRectF first = FindText(page, U(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
+    const QRectF first = findText(page, toQString(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
     QVERIFY(std::abs(first.left() - RowCaptionLeft) < Tolerance);
 }
 

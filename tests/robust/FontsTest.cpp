@@ -85,10 +85,10 @@ void FontsTest::withoutAnyFont()
     QVERIFY(QTest::qWaitForWindowExposed(&windows.form()));
     windows.form().grab();
 
-    windows.mark(TagOf(1, OptionMale));
-    windows.mark(TagOf(19, OptionMale));
-    windows.mark(TagOf(39, OptionMale));
-    windows.mark(TagOf(38, OptionFemale));
+    windows.mark(tagOf(1, OptionMale));
+    windows.mark(tagOf(19, OptionMale));
+    windows.mark(tagOf(39, OptionMale));
+    windows.mark(tagOf(38, OptionFemale));
     QCOMPARE(windows.koefText(), u"47,712"_s);
     QCOMPARE(windows.verdictText(), u"М"_s);
 

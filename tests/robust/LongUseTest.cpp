@@ -1,7 +1,7 @@
 // A long working day in one run: the print command again and again, and the
 // option buttons clicked by the thousand. Nothing may pile up: windows, loops
 // or memory. The resident sizes go to the log; only a generous bound is held.
-#include "Resident.h"
+#include "tests/robust/Resident.h"
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 using namespace zorvel;
 
@@ -29,12 +31,12 @@ constexpr bool HoldBound = !ROBUST_SANITIZED;
 
 constexpr qint64 MaxGrowthKiB = 32 * 1024;
 
-void Report(const char *what, int count, qint64 before, qint64 after)
+void reportGrowth(const char *what, int count, qint64 before, qint64 after)
 {
     qInfo("%s: %d in a row; resident %lld KiB after warm-up, %lld KiB after (%+lld KiB, bound "
           "%s)",
           what, count, before, after, after - before,
-          HoldBound ? qPrintable(QStringLiteral("%1 KiB").arg(MaxGrowthKiB)) : "not held here");
+          HoldBound ? qPrintable(u"%1 KiB"_s.arg(MaxGrowthKiB)) : "not held here");
 }
 
 } // namespace
@@ -58,21 +60,21 @@ void LongUseTest::printCommands()
 {
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key());
-    windows.mark(TagOf(0, OptionMale));
+    windows.mark(tagOf(0, OptionMale));
     for (int i = 0; i < WarmUp; ++i)
         windows.print();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
-    const qint64 before = robust::ResidentKiB();
+    const qint64 before = zorvel::test::residentKiB();
 
     for (int i = 0; i < PrintCount; ++i) {
         // A mark between prints, so each preview has a page of its own to show.
-        windows.mark(TagOf(i % FeatureCount, (i / FeatureCount) % 2 ? OptionMale : OptionFemale));
+        windows.mark(tagOf(i % FeatureCount, (i / FeatureCount) % 2 ? OptionMale : OptionFemale));
         windows.print();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const qint64 after = robust::ResidentKiB();
-    Report("Print commands", PrintCount, before, after);
+    const qint64 after = zorvel::test::residentKiB();
+    reportGrowth("Print commands", PrintCount, before, after);
 
     QCOMPARE(windows.previews(), WarmUp + PrintCount);
     QVERIFY(windows.report().previewWindows().isEmpty());
@@ -81,7 +83,7 @@ void LongUseTest::printCommands()
     QCOMPARE(windows.report().QRLabelDK->caption(), windows.koefText());
     if (HoldBound)
         QVERIFY2(after - before < MaxGrowthKiB,
-                 qPrintable(QStringLiteral("grew by %1 KiB").arg(after - before)));
+                 qPrintable(u"grew by %1 KiB"_s.arg(after - before)));
 }
 
 void LongUseTest::optionClicks()
@@ -107,18 +109,18 @@ void LongUseTest::optionClicks()
     };
     for (int i = 0; i < WarmUp * 10; ++i)
         click(i);
-    const qint64 before = robust::ResidentKiB();
+    const qint64 before = zorvel::test::residentKiB();
     for (int i = 0; i < ClickCount; ++i)
         click(i);
-    const qint64 after = robust::ResidentKiB();
-    Report("Option clicks", ClickCount, before, after);
+    const qint64 after = zorvel::test::residentKiB();
+    reportGrowth("Option clicks", ClickCount, before, after);
 
     // The window still counts exactly what is marked.
     const AssessmentState &state = windows.form().assessment();
     int men = 0, women = 0;
     for (int k = 0; k < FeatureCount; ++k) {
         QCOMPARE(state.FeatureOptions[k], expected[k]);
-        QCOMPARE(windows.optionButton(TagOf(k, expected[k]))->isChecked(), true);
+        QCOMPARE(windows.optionButton(tagOf(k, expected[k]))->isChecked(), true);
         men += expected[k] == OptionMale;
         women += expected[k] == OptionFemale;
     }
@@ -127,7 +129,7 @@ void LongUseTest::optionClicks()
     QCOMPARE(state.CountUnknown, FeatureCount - men - women);
     if (HoldBound)
         QVERIFY2(after - before < MaxGrowthKiB,
-                 qPrintable(QStringLiteral("grew by %1 KiB").arg(after - before)));
+                 qPrintable(u"grew by %1 KiB"_s.arg(after - before)));
 }
 
 QTEST_MAIN(LongUseTest)

@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QAction *Action(TQRPreviewWindow *window, const char *name)
+QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 {
     auto *action = window->findChild<QAction *>(QLatin1StringView(name));
     if (!action)
@@ -42,9 +42,9 @@ struct Outcome {
     bool messageInFront = false;
 };
 
-Outcome PressPrint(TQRPreviewWindow *window)
+Outcome pressPrint(TQRPreviewWindow *window)
 {
-    Action(window, "actionPrint")->trigger();
+    actionNamed(window, "actionPrint")->trigger();
     Outcome outcome;
     const auto boxes = window->findChildren<QMessageBox *>(u"pageMessage"_s);
     for (QMessageBox *box : boxes) {
@@ -59,7 +59,7 @@ Outcome PressPrint(TQRPreviewWindow *window)
 
 // Runs the preview's print set-up; `whileOpen` sees Qt's print dialog, found
 // as the user sees it, in front of everything, and must close it.
-bool RunPrintSetup(TQRPreviewWindow *window, const std::function<void(QPrintDialog *)> &whileOpen)
+bool runPrintSetup(TQRPreviewWindow *window, const std::function<void(QPrintDialog *)> &whileOpen)
 {
     bool seen = false;
     QTimer::singleShot(0, window, [&] {
@@ -75,11 +75,11 @@ bool RunPrintSetup(TQRPreviewWindow *window, const std::function<void(QPrintDial
         if (dialog->isVisible())
             dialog->reject();
     });
-    Action(window, "actionPrintSetup")->trigger();
+    actionNamed(window, "actionPrintSetup")->trigger();
     return seen;
 }
 
-QStringList PrinterChoices(QPrintDialog *dialog)
+QStringList printerChoices(QPrintDialog *dialog)
 {
     QStringList choices;
     if (auto *printers = dialog->findChild<QComboBox *>(u"printers"_s)) {
@@ -124,8 +124,8 @@ void NoPrinterTest::printWithoutPrintService()
 {
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key());
-    windows.mark(TagOf(1, OptionMale));
-    windows.mark(TagOf(38, OptionFemale));
+    windows.mark(tagOf(1, OptionMale));
+    windows.mark(tagOf(38, OptionFemale));
     const QString koef = windows.koefText();
 
     Outcome first, second;
@@ -139,34 +139,34 @@ void NoPrinterTest::printWithoutPrintService()
 
     QPrinter::PrinterState stateAfterFailure = QPrinter::Idle;
     windows.onPreview([&](TQRPreviewWindow *window) {
-        first = PressPrint(window);
+        first = pressPrint(window);
         // A print that could not begin leaves the printer free for new choices.
         stateAfterFailure = windows.report().printer()->printerState();
 
         // The preview goes on: it still shows its page and follows the zoom.
         previewShown = window->isVisible();
-        Action(window, "actionZoom100")->trigger();
+        actionNamed(window, "actionZoom100")->trigger();
         zoomAfterMessage = window->previewWidget()->zoomFactor();
-        Action(window, "actionFitPage")->trigger();
+        actionNamed(window, "actionFitPage")->trigger();
         pagesAfterMessage = window->previewWidget()->pageCount();
 
         // Qt's own print dialog opens without a print service and offers no
         // queue; cancelling it changes nothing.
-        rejectedSetup = RunPrintSetup(window, [&](QPrintDialog *dialog) {
-            choices = PrinterChoices(dialog);
+        rejectedSetup = runPrintSetup(window, [&](QPrintDialog *dialog) {
+            choices = printerChoices(dialog);
             dialog->reject();
         });
-        second = PressPrint(window);
+        second = pressPrint(window);
 
         // Printing to a file is what is left; chosen there, the page prints.
-        acceptedSetup = RunPrintSetup(window, [&](QPrintDialog *dialog) {
+        acceptedSetup = runPrintSetup(window, [&](QPrintDialog *dialog) {
             if (auto *printers = dialog->findChild<QComboBox *>(u"printers"_s))
                 printers->setCurrentIndex(printers->count() - 1);
             if (auto *file = dialog->findChild<QLineEdit *>(u"filename"_s))
                 file->setText(pdf);
             dialog->accept();
         });
-        const Outcome toFile = PressPrint(window);
+        const Outcome toFile = pressPrint(window);
         QVERIFY2(toFile.messages.isEmpty(), qPrintable(toFile.messages.join(u'\n')));
         status = window->statusBar()->currentMessage();
     });
@@ -196,7 +196,7 @@ void NoPrinterTest::printWithoutPrintService()
     // The print command has returned and the program goes on.
     QVERIFY(windows.report().previewWindows().isEmpty());
     QVERIFY(windows.form().isVisible());
-    windows.mark(TagOf(19, OptionMale));
+    windows.mark(tagOf(19, OptionMale));
     QVERIFY(windows.koefText() != koef);
     windows.print();
     QCOMPARE(windows.previews(), 2);

@@ -1,15 +1,17 @@
-#include "Resident.h"
+#include "tests/robust/Resident.h"
 
 #include <QByteArray>
 #include <QFile>
 
-namespace robust {
+using namespace Qt::StringLiterals;
+
+namespace zorvel::test {
 
 namespace {
 
-qint64 StatusKiB(const char *field)
+qint64 statusKiB(const char *field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return -1;
     const QByteArray prefix = QByteArray(field) + ':';
@@ -22,20 +24,20 @@ qint64 StatusKiB(const char *field)
 
 } // namespace
 
-qint64 ResidentKiB()
+qint64 residentKiB()
 {
-    return StatusKiB("VmRSS");
+    return statusKiB("VmRSS");
 }
 
-qint64 PeakResidentKiB()
+qint64 peakResidentKiB()
 {
-    return StatusKiB("VmHWM");
+    return statusKiB("VmHWM");
 }
 
-bool ResetPeakResident()
+bool resetPeakResident()
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QFile clear(u"/proc/self/clear_refs"_s);
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-} // namespace robust
+} // namespace zorvel::test

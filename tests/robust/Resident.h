@@ -2,13 +2,13 @@
 
 #include <QtGlobal>
 
-namespace robust {
+namespace zorvel::test {
 
 // Resident memory of this process in KiB (VmRSS), and its peak (VmHWM).
-qint64 ResidentKiB();
-qint64 PeakResidentKiB();
+qint64 residentKiB();
+qint64 peakResidentKiB();
 // Starts a new peak from the present resident size; false where the kernel
 // does not allow it.
-bool ResetPeakResident();
+bool resetPeakResident();
 
-} // namespace robust
+} // namespace zorvel::test

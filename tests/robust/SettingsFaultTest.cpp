@@ -2,7 +2,7 @@
 // file at all, unreadable, enormous, a link that leads nowhere. None of that
 // may stop the program: nothing is read, the windows start as designed, the
 // print command works, and the file is left as it was found.
-#include "Resident.h"
+#include "tests/robust/Resident.h"
 #include "app/settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 using namespace zorvel;
 
@@ -78,7 +80,7 @@ private:
 // Runs `work` on a thread of its own: a reader that blocks (on a pipe, an
 // endless device) ends the test program with the case named, instead of
 // leaving CTest to time out without saying where.
-template<typename Work> auto ReturnsOrDie(const char *what, Work work)
+template<typename Work> auto returnsOrDie(const char *what, Work work)
 {
     auto pending = std::async(std::launch::async, std::move(work));
     if (pending.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
@@ -86,7 +88,7 @@ template<typename Work> auto ReturnsOrDie(const char *what, Work work)
     return pending.get();
 }
 
-bool WriteHugeFile(const QString &path)
+bool writeHugeFile(const QString &path)
 {
     // One line far past the longest value, then a readable name after it: the
     // reader has to stream through the whole of it to find that name.
@@ -107,18 +109,18 @@ bool WriteHugeFile(const QString &path)
 }
 
 // What the fault looks like on disk, to tell that seeding left it alone.
-QString Shape(const QString &path)
+QString shapeOf(const QString &path)
 {
     struct stat info {
     };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("absent (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+        return u"absent (%1)"_s.arg(QString::fromLocal8Bit(strerror(errno)));
     const char *kind = S_ISDIR(info.st_mode) ? "directory"
         : S_ISLNK(info.st_mode)              ? "link"
         : S_ISFIFO(info.st_mode)             ? "pipe"
         : S_ISREG(info.st_mode)              ? "file"
                                              : "other";
-    return QStringLiteral("%1 mode %2 size %3")
+    return u"%1 mode %2 size %3"_s
         .arg(QLatin1String(kind))
         .arg(info.st_mode & 07777, 0, 8)
         .arg(S_ISLNK(info.st_mode) ? QFile::symLinkTarget(path) : QString::number(info.st_size));
@@ -206,12 +208,12 @@ void SettingsFaultTest::faults()
         break;
     }
     case Huge:
-        QVERIFY(WriteHugeFile(path));
+        QVERIFY(writeHugeFile(path));
         break;
     case LinkLoop:
         QVERIFY(::symlink("Morindal.conf.loop", nativePath.constData()) == 0);
         QVERIFY(::symlink("Morindal.conf",
-                          QFile::encodeName(path + QStringLiteral(".loop")).constData())
+                          QFile::encodeName(path + u".loop"_s).constData())
                 == 0);
         break;
     case NamedPipe:
@@ -221,22 +223,22 @@ void SettingsFaultTest::faults()
         QVERIFY(::symlink("/dev/zero", nativePath.constData()) == 0);
         break;
     }
-    const QString shape = Shape(path);
+    const QString shape = shapeOf(path);
 
     // Seeding and reading straight through the key, as the entry and the
     // print command do.
     FileSettingsKey &key = root.key();
-    QCOMPARE(int(ReturnsOrDie("Seeding", [&key] { return SeedDefaults(key); })), int(seeded));
-    QCOMPARE(Shape(path), shape);
+    QCOMPARE(int(returnsOrDie("Seeding", [&key] { return seedDefaults(key); })), int(seeded));
+    QCOMPARE(shapeOf(path), shape);
 
-    const qint64 residentBefore = robust::ResidentKiB();
-    const bool peakReset = robust::ResetPeakResident();
+    const qint64 residentBefore = zorvel::test::residentKiB();
+    const bool peakReset = zorvel::test::resetPeakResident();
     QElapsedTimer clock;
     clock.start();
-    const auto [title, names] = ReturnsOrDie(
-        "Reading", [&key] { return std::pair(ReadTitle(key), ReadExpertNames(key)); });
+    const auto [title, names] = returnsOrDie(
+        "Reading", [&key] { return std::pair(readTitle(key), readExpertNames(key)); });
     const qint64 elapsed = clock.elapsed();
-    const qint64 peak = robust::PeakResidentKiB();
+    const qint64 peak = zorvel::test::peakResidentKiB();
     QVERIFY(!title);
     QStringList read;
     for (const std::string &name : names)
@@ -251,33 +253,33 @@ void SettingsFaultTest::faults()
         // took the file in whole would add its 100 MiB.
         if (peakReset)
             QVERIFY2(peak - residentBefore < 32 * 1024,
-                     qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peak - residentBefore)));
+                     qPrintable(u"peak grew by %1 KiB"_s.arg(peak - residentBefore)));
     }
 
     // The windows start as designed over the same key.
     zorvel::test::ProgramWindows windows(key);
     QCOMPARE(windows.form().windowTitle(), QString::fromUtf8(AppTitle));
     QCOMPARE(windows.expertList(), experts);
-    QCOMPARE(windows.form().findChild<QComboBox *>(QStringLiteral("ComboBox1"))->currentText(),
+    QCOMPARE(windows.form().findChild<QComboBox *>(u"ComboBox1"_s)->currentText(),
              experts.value(0));
-    QCOMPARE(windows.koefText(), QStringLiteral("0"));
+    QCOMPARE(windows.koefText(), u"0"_s);
 
-    windows.mark(TagOf(1, OptionMale));
-    windows.mark(TagOf(19, OptionMale));
-    windows.mark(TagOf(39, OptionMale));
-    windows.mark(TagOf(38, OptionFemale));
-    QCOMPARE(windows.koefText(), QStringLiteral("47,712"));
-    QCOMPARE(windows.verdictText(), QStringLiteral("М"));
+    windows.mark(tagOf(1, OptionMale));
+    windows.mark(tagOf(19, OptionMale));
+    windows.mark(tagOf(39, OptionMale));
+    windows.mark(tagOf(38, OptionFemale));
+    QCOMPARE(windows.koefText(), u"47,712"_s);
+    QCOMPARE(windows.verdictText(), u"М"_s);
 
     // The print command reads the heading once more and keeps the designed one.
     windows.print();
     QCOMPARE(windows.previews(), 1);
     QCOMPARE(windows.report().QRLabelTit->caption(), QString::fromUtf8(DefaultTitle));
     QCOMPARE(windows.report().QRLabelFio->caption(), experts.value(0));
-    QCOMPARE(windows.report().QRLabelDK->caption(), QStringLiteral("47,712"));
-    QCOMPARE(windows.report().QRLabelSex->caption(), QStringLiteral("М"));
+    QCOMPARE(windows.report().QRLabelDK->caption(), u"47,712"_s);
+    QCOMPARE(windows.report().QRLabelSex->caption(), u"М"_s);
     QVERIFY(windows.report().previewWindows().isEmpty());
-    QCOMPARE(Shape(path), shape);
+    QCOMPARE(shapeOf(path), shape);
 }
 
 QTEST_MAIN(SettingsFaultTest)

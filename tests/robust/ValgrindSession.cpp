@@ -19,13 +19,15 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 using namespace zorvel;
 
 namespace {
 
 QStringList Done;
 
-template<typename T> T *Find(QObject *in, const char *name)
+template<typename T> T *find(QObject *in, const char *name)
 {
     auto *found = in->findChild<T *>(QLatin1StringView(name));
     if (!found)
@@ -33,49 +35,49 @@ template<typename T> T *Find(QObject *in, const char *name)
     return found;
 }
 
-void Click(const QString &name)
+void click(const QString &name)
 {
-    Find<QAbstractButton>(ZorvelPolForm, qPrintable(name))->click();
+    find<QAbstractButton>(ZorvelPolForm, qPrintable(name))->click();
 }
 
-void Script()
+void script()
 {
     // Marks on the panel on show, the frontal bone.
     for (int feature : {0, 1, 2})
-        Click(QStringLiteral("OptionButton%1").arg(TagOf(feature, OptionMale)));
-    Click(QStringLiteral("OptionButton%1").arg(TagOf(3, OptionFemale)));
-    Done << QStringLiteral("marks");
+        click(u"OptionButton%1"_s.arg(tagOf(feature, OptionMale)));
+    click(u"OptionButton%1"_s.arg(tagOf(3, OptionFemale)));
+    Done << u"marks"_s;
 
     // Every header button once, then back into the brain section, marking on
     // the way.
     for (const char *button :
          {"SpeedButton6", "SpeedButton7", "SpeedButton8", "SpeedButton9", "SpeedButton2",
           "SpeedButton3", "SpeedButton4", "ButtonOtdel", "ButtonKost"}) {
-        Click(QString::fromLatin1(button));
+        click(QString::fromLatin1(button));
     }
-    Click(QStringLiteral("OptionButton%1").arg(TagOf(39, OptionMale)));
-    Done << QStringLiteral("navigation");
+    click(u"OptionButton%1"_s.arg(tagOf(39, OptionMale)));
+    Done << u"navigation"_s;
 
     // The print command, its preview closed as soon as it is shown.
     QObject::connect(
         QRZorvelForm, &TQuickRep::previewOpened, QRZorvelForm,
         [](TQRPreviewWindow *window) { QTimer::singleShot(0, window, &QWidget::close); },
         Qt::SingleShotConnection);
-    Find<QAction>(ZorvelPolForm, "N1")->trigger();
+    find<QAction>(ZorvelPolForm, "N1")->trigger();
     if (QRZorvelForm->previewWindows().isEmpty())
-        Done << QStringLiteral("print");
+        Done << u"print"_s;
 
     // The About box, closed by its OK button from inside its own loop.
     QTimer::singleShot(0, AboutBox, [] {
         if (QApplication::activeModalWidget() == AboutBox)
-            Find<QAbstractButton>(AboutBox, "OKButton")->click();
+            find<QAbstractButton>(AboutBox, "OKButton")->click();
     });
-    Find<QAction>(ZorvelPolForm, "About1")->trigger();
+    find<QAction>(ZorvelPolForm, "About1")->trigger();
     if (!AboutBox->isVisible())
-        Done << QStringLiteral("about");
+        Done << u"about"_s;
 
-    Done << QStringLiteral("exit");
-    Find<QAction>(ZorvelPolForm, "ExitItem")->trigger();
+    Done << u"exit"_s;
+    find<QAction>(ZorvelPolForm, "ExitItem")->trigger();
 }
 
 } // namespace
@@ -84,18 +86,18 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir root;
     FileSettingsKey settings(root.path().toStdString());
-    SeedDefaults(settings);
+    seedDefaults(settings);
 
     QApplication app(argc, argv);
-    QTimer::singleShot(0, &app, &Script);
+    QTimer::singleShot(0, &app, &script);
     // Under memcheck a step takes many times as long; a hang still ends.
     QTimer::singleShot(600000, &app, [] {
         std::fputs("session: stuck, ended by its watchdog\n", stderr);
         QCoreApplication::exit(2);
     });
-    const int status = RunZorvel(app, settings);
+    const int status = runZorvel(app, settings);
 
-    const QString steps = Done.join(QStringLiteral(", "));
+    const QString steps = Done.join(u", "_s);
     std::fprintf(stderr, "session: %s\n", qPrintable(steps));
     const bool complete = Done.size() == 5 && status == 0;
     return complete ? 0 : 1;

@@ -46,7 +46,7 @@ private:
     fs::path m_root;
 };
 
-std::string Repeat(const std::string &piece, int times)
+std::string repeat(const std::string &piece, int times)
 {
     std::string text;
     for (int i = 0; i < times; ++i)
@@ -54,10 +54,10 @@ std::string Repeat(const std::string &piece, int times)
     return text;
 }
 
-std::optional<std::string> ReadOne(const FileSettingsKey &key, std::string_view name)
+std::optional<std::string> readOne(const FileSettingsKey &key, std::string_view name)
 {
     const std::array<std::string_view, 1> names {name};
-    return key.Read(names).front();
+    return key.read(names).front();
 }
 
 struct ReadCase {
@@ -75,11 +75,11 @@ TEST_P(FileContents, GiveTheValueRead)
 {
     const SettingsRoot root;
     root.write(GetParam().file);
-    EXPECT_EQ(ReadOne(FileSettingsKey(root.root()), GetParam().name), GetParam().value);
+    EXPECT_EQ(readOne(FileSettingsKey(root.root()), GetParam().name), GetParam().value);
 }
 
-const std::string Cyr259 = Repeat("Ж", 259);
-const std::string Cyr260 = Repeat("Ж", 260);
+const std::string Cyr259 = repeat("Ж", 259);
+const std::string Cyr260 = repeat("Ж", 260);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileContents,
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         ReadCase {"259 characters", "Name3=" + Cyr259 + "\n", "Name3", Cyr259},
         ReadCase {"260 characters", "Name3=" + Cyr260 + "\n", "Name3", std::nullopt},
-        ReadCase {"260 then more", "Name3=" + Cyr260 + Repeat("x", 100000) + "\nName4=ok\n",
+        ReadCase {"260 then more", "Name3=" + Cyr260 + repeat("x", 100000) + "\nName4=ok\n",
                   "Name4", "ok"},
         ReadCase {"invalid UTF-8", "Title=\xC3\x28\n", "Title", std::nullopt},
         ReadCase {"overlong UTF-8", "Title=\xC0\xAF\n", "Title", std::nullopt},
@@ -122,14 +122,14 @@ TEST(FileSettingsKey, ReadsTitleAndNamesThroughTheHelpers)
     const SettingsRoot root;
     root.write("Name2=Б\nTitle=\nName4=Г\n");
     const FileSettingsKey key(root.root());
-    EXPECT_EQ(ReadExpertNames(key), (std::vector<std::string> {"Б", "Г"}));
+    EXPECT_EQ(readExpertNames(key), (std::vector<std::string> {"Б", "Г"}));
     // An empty heading counts as none.
-    EXPECT_EQ(ReadTitle(key), std::nullopt);
+    EXPECT_EQ(readTitle(key), std::nullopt);
     root.write("Title=Бюро\n");
-    EXPECT_EQ(ReadTitle(key), "Бюро");
+    EXPECT_EQ(readTitle(key), "Бюро");
 }
 
-std::string SeededFile()
+std::string seededFile()
 {
     std::string text = "Title=" + std::string(DefaultTitle) + "\n";
     for (int i = 0; i < 4; ++i)
@@ -141,29 +141,29 @@ TEST(FileSettingsKey, FirstStartSeedsAndLaterStartsWriteNothing)
 {
     const SettingsRoot root;
     FileSettingsKey key(root.root());
-    EXPECT_EQ(SeedDefaults(key), SettingsKey::Disposition::CreatedNew);
-    EXPECT_EQ(root.contents(), SeededFile());
-    EXPECT_EQ(ReadTitle(key), std::string(DefaultTitle));
-    EXPECT_EQ(ReadExpertNames(key).size(), 4u);
+    EXPECT_EQ(seedDefaults(key), SettingsKey::Disposition::CreatedNew);
+    EXPECT_EQ(root.contents(), seededFile());
+    EXPECT_EQ(readTitle(key), std::string(DefaultTitle));
+    EXPECT_EQ(readExpertNames(key).size(), 4u);
     EXPECT_EQ(fs::status(root.file()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                   | fs::perms::others_read);
 
     // Edited between starts, with Name2 gone: nothing is restored.
     root.write("Title=Свой\nName1=А\nName3=В\nName4=Г\n");
-    EXPECT_EQ(SeedDefaults(key), SettingsKey::Disposition::OpenedExisting);
+    EXPECT_EQ(seedDefaults(key), SettingsKey::Disposition::OpenedExisting);
     EXPECT_EQ(root.contents(), "Title=Свой\nName1=А\nName3=В\nName4=Г\n");
-    EXPECT_EQ(ReadExpertNames(key), (std::vector<std::string> {"А", "В", "Г"}));
+    EXPECT_EQ(readExpertNames(key), (std::vector<std::string> {"А", "В", "Г"}));
 
     // An existing but empty key is not seeded either.
     root.write("");
-    EXPECT_EQ(SeedDefaults(key), SettingsKey::Disposition::OpenedExisting);
+    EXPECT_EQ(seedDefaults(key), SettingsKey::Disposition::OpenedExisting);
     EXPECT_EQ(root.contents(), "");
 
     // The whole key deleted: the next start seeds it again.
     fs::remove(root.file());
-    EXPECT_EQ(SeedDefaults(key), SettingsKey::Disposition::CreatedNew);
-    EXPECT_EQ(root.contents(), SeededFile());
+    EXPECT_EQ(seedDefaults(key), SettingsKey::Disposition::CreatedNew);
+    EXPECT_EQ(root.contents(), seededFile());
     // No stray temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(root.file().parent_path()), {}), 1);
 }
@@ -182,8 +182,8 @@ TEST(FileSettingsKey, StartWithoutTheRightToCreateGoesOnSilently)
         if (::geteuid() == 0 && ::setuid(65534) != 0)
             ::_exit(2);
         FileSettingsKey key(root.root());
-        const bool silent = SeedDefaults(key) == SettingsKey::Disposition::Failed
-            && ReadExpertNames(key).empty() && !ReadTitle(key);
+        const bool silent = seedDefaults(key) == SettingsKey::Disposition::Failed
+            && readExpertNames(key).empty() && !readTitle(key);
         ::_exit(silent ? 0 : 1);
     }
     int status = 0;
@@ -199,16 +199,16 @@ TEST(FileSettingsKey, FolderThatCannotBeMadeFailsSilently)
     const SettingsRoot root;
     std::ofstream(root.root() / "etc") << "not a folder";
     FileSettingsKey key(root.root());
-    EXPECT_EQ(SeedDefaults(key), SettingsKey::Disposition::Failed);
-    EXPECT_TRUE(ReadExpertNames(key).empty());
+    EXPECT_EQ(seedDefaults(key), SettingsKey::Disposition::Failed);
+    EXPECT_TRUE(readExpertNames(key).empty());
 }
 
 TEST(FileSettingsKey, ReadersNeverCreateTheKey)
 {
     const SettingsRoot root;
     const FileSettingsKey key(root.root());
-    EXPECT_TRUE(ReadExpertNames(key).empty());
-    EXPECT_EQ(ReadTitle(key), std::nullopt);
+    EXPECT_TRUE(readExpertNames(key).empty());
+    EXPECT_EQ(readTitle(key), std::nullopt);
     EXPECT_FALSE(fs::exists(root.file().parent_path()));
 }
 
@@ -217,13 +217,13 @@ TEST(FileSettingsKey, SomethingElseInPlaceOfTheFileReadsAsAbsent)
     const SettingsRoot root;
     fs::create_directories(root.file()); // a folder
     FileSettingsKey key(root.root());
-    EXPECT_TRUE(ReadExpertNames(key).empty());
-    EXPECT_EQ(SeedDefaults(key), SettingsKey::Disposition::OpenedExisting);
+    EXPECT_TRUE(readExpertNames(key).empty());
+    EXPECT_EQ(seedDefaults(key), SettingsKey::Disposition::OpenedExisting);
     fs::remove(root.file());
 
     fs::create_symlink(root.file(), root.file()); // a link loop
-    EXPECT_TRUE(ReadExpertNames(key).empty());
-    EXPECT_EQ(SeedDefaults(key), SettingsKey::Disposition::OpenedExisting);
+    EXPECT_TRUE(readExpertNames(key).empty());
+    EXPECT_EQ(seedDefaults(key), SettingsKey::Disposition::OpenedExisting);
 }
 
 TEST(FileSettingsKey, OfTwoStartsAtOnceOnlyOneSeeds)
@@ -236,7 +236,7 @@ TEST(FileSettingsKey, OfTwoStartsAtOnceOnlyOneSeeds)
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             FileSettingsKey key(root.root());
-            ::_exit(SeedDefaults(key) == SettingsKey::Disposition::CreatedNew ? 1 : 0);
+            ::_exit(seedDefaults(key) == SettingsKey::Disposition::CreatedNew ? 1 : 0);
         }
         children.push_back(pid);
     }
@@ -247,7 +247,7 @@ TEST(FileSettingsKey, OfTwoStartsAtOnceOnlyOneSeeds)
         created += WIFEXITED(status) ? WEXITSTATUS(status) : 100;
     }
     EXPECT_EQ(created, 1);
-    EXPECT_EQ(root.contents(), SeededFile());
+    EXPECT_EQ(root.contents(), seededFile());
 }
 
 } // namespace

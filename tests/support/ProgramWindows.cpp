@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace zorvel::test {
 
 SettingsRoot::SettingsRoot()
@@ -57,7 +59,7 @@ ProgramWindows::ProgramWindows(const SettingsKey &key, Previews previews)
 
 QAbstractButton *ProgramWindows::optionButton(int tag) const
 {
-    auto *button = form().findChild<QAbstractButton *>(QStringLiteral("OptionButton%1").arg(tag));
+    auto *button = form().findChild<QAbstractButton *>(u"OptionButton%1"_s.arg(tag));
     if (!button)
         qFatal("no option button with tag %d", tag);
     return button;
@@ -75,7 +77,7 @@ void ProgramWindows::print()
 
 QStringList ProgramWindows::expertList() const
 {
-    auto *combo = form().findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    auto *combo = form().findChild<QComboBox *>(u"ComboBox1"_s);
     QStringList names;
     for (int i = 0; i < combo->count(); ++i)
         names << combo->itemText(i);
@@ -84,12 +86,12 @@ QStringList ProgramWindows::expertList() const
 
 QString ProgramWindows::koefText() const
 {
-    return form().findChild<QLabel *>(QStringLiteral("LabelKoef"))->text();
+    return form().findChild<QLabel *>(u"LabelKoef"_s)->text();
 }
 
 QString ProgramWindows::verdictText() const
 {
-    return form().findChild<QLabel *>(QStringLiteral("LabelSex"))->text();
+    return form().findChild<QLabel *>(u"LabelSex"_s)->text();
 }
 
 } // namespace zorvel::test

@@ -89,7 +89,7 @@ void WindowDriver::mark(int feature, OptionValue option) const
     } else {
         click(SectionButtons[panel - LastBonePanel]);
     }
-    click(optionButtonName(TagOf(feature, option)));
+    click(optionButtonName(tagOf(feature, option)));
 }
 
 QString WindowDriver::visiblePanels() const

@@ -50,42 +50,42 @@ private slots:
 void WindowLayoutTest::initTestCase()
 {
     // Widths and line breaks of the rows rely on the metric twin of Times New Roman.
-    QFont times(QStringLiteral("Times New Roman"));
+    QFont times(u"Times New Roman"_s);
     times.setPixelSize(16);
     times.setBold(true);
-    QCOMPARE(QFontInfo(times).family(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(QFontInfo(times).family(), u"Liberation Serif"_s);
 }
 
 void WindowLayoutTest::startsOnTheFrontalBoneWithNothingMarked()
 {
-    QCOMPARE(visiblePanels(), QStringLiteral("PanelLob"));
-    QVERIFY(button(QStringLiteral("ButtonOtdel"))->isChecked());
-    QVERIFY(button(QStringLiteral("ButtonKost"))->isChecked());
+    QCOMPARE(visiblePanels(), u"PanelLob"_s);
+    QVERIFY(button(u"ButtonOtdel"_s)->isChecked());
+    QVERIFY(button(u"ButtonKost"_s)->isChecked());
     for (const QString &name : BoneButtons)
         QVERIFY2(button(name)->isVisible(), qPrintable(name));
 
     for (int feature = 0; feature < FeatureCount; ++feature) {
         for (OptionValue option = 0; option < OptionCount; ++option) {
-            auto *optionButton = button(optionButtonName(TagOf(feature, option)));
-            QCOMPARE(optionButton->property("tag").toInt(), TagOf(feature, option));
+            auto *optionButton = button(optionButtonName(tagOf(feature, option)));
+            QCOMPARE(optionButton->property("tag").toInt(), tagOf(feature, option));
             QCOMPARE(optionButton->isChecked(), option == OptionNotCounted);
         }
     }
-    QCOMPARE(find<QLabel>(QStringLiteral("LabelKoef"))->text(), QStringLiteral("0"));
-    QCOMPARE(find<QLabel>(QStringLiteral("LabelSex"))->text(), QStringLiteral("Н"));
-    auto *combo = find<QComboBox>(QStringLiteral("ComboBox1"));
-    QCOMPARE(combo->currentText(), QStringLiteral("Воронцов А.В."));
+    QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"0"_s);
+    QCOMPARE(find<QLabel>(u"LabelSex"_s)->text(), u"Н"_s);
+    auto *combo = find<QComboBox>(u"ComboBox1"_s);
+    QCOMPARE(combo->currentText(), u"Воронцов А.В."_s);
     // A name wider than the field shows from its beginning.
     QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
-    QCOMPARE(QFontInfo(combo->font()).family(), QStringLiteral("Liberation Sans"));
-    QVERIFY(find<QLineEdit>(QStringLiteral("EditPril"))->text().isEmpty());
-    QVERIFY(find<QLineEdit>(QStringLiteral("EditExpertiz"))->text().isEmpty());
+    QCOMPARE(QFontInfo(combo->font()).family(), u"Liberation Sans"_s);
+    QVERIFY(find<QLineEdit>(u"EditPril"_s)->text().isEmpty());
+    QVERIFY(find<QLineEdit>(u"EditExpertiz"_s)->text().isEmpty());
     QCOMPARE(window()->assessment().CountUnknown, 40);
 }
 
 void WindowLayoutTest::windowStandsAtItsDesignedPlaceAndSize()
 {
-    QCOMPARE(window()->windowTitle(), QStringLiteral("Зорвел"));
+    QCOMPARE(window()->windowTitle(), u"Зорвел"_s);
     QCOMPARE(window()->pos(), QPoint(64, 8));
     QCOMPARE(window()->centralWidget()->size(), QSize(600, 501));
     QCOMPARE(window()->centralWidget()->y(), window()->menuBar()->height());
@@ -101,14 +101,14 @@ void WindowLayoutTest::followsWidth()
     window()->resize(window()->width() + 200, window()->height() + 60);
     QTRY_COMPARE(window()->centralWidget()->size(), QSize(800, 561));
 
-    QCOMPARE(find(QStringLiteral("Image1"))->geometry(), QRect(0, 0, 800, 65));
-    QCOMPARE(find(QStringLiteral("PanelLob"))->geometry(), QRect(0, 65, 800, 393));
-    QCOMPARE(find(QStringLiteral("Image10"))->geometry(), QRect(1, 1, 798, 391));
-    QCOMPARE(find(QStringLiteral("PanelShv"))->width(), 800);
-    QCOMPARE(find(QStringLiteral("Image3"))->geometry(), QRect(0, 458, 800, 103));
+    QCOMPARE(find(u"Image1"_s)->geometry(), QRect(0, 0, 800, 65));
+    QCOMPARE(find(u"PanelLob"_s)->geometry(), QRect(0, 65, 800, 393));
+    QCOMPARE(find(u"Image10"_s)->geometry(), QRect(1, 1, 798, 391));
+    QCOMPARE(find(u"PanelShv"_s)->width(), 800);
+    QCOMPARE(find(u"Image3"_s)->geometry(), QRect(0, 458, 800, 103));
     // Everything else stays where it was.
-    QCOMPARE(find(QStringLiteral("LabelSex"))->pos(), QPoint(49, 466));
-    QCOMPARE(find(QStringLiteral("SpeedButton4"))->pos(), QPoint(448, 0));
+    QCOMPARE(find(u"LabelSex"_s)->pos(), QPoint(49, 466));
+    QCOMPARE(find(u"SpeedButton4"_s)->pos(), QPoint(448, 0));
     QCOMPARE(find(optionButtonName(11))->pos(), QPoint(479, 136));
 }
 
@@ -116,16 +116,16 @@ void WindowLayoutTest::followsWidth()
 // by all eight panels.
 void WindowLayoutTest::picturesKeepTheirSizesAndPanelsShareOne()
 {
-    QCOMPARE(find<QLabel>(QStringLiteral("Image1"))->pixmap().size(), QSize(600, 65));
-    QCOMPARE(find<QLabel>(QStringLiteral("Image3"))->pixmap().size(), QSize(600, 45));
-    const QPixmap panel = find<QLabel>(QStringLiteral("Image10"))->pixmap();
+    QCOMPARE(find<QLabel>(u"Image1"_s)->pixmap().size(), QSize(600, 65));
+    QCOMPARE(find<QLabel>(u"Image3"_s)->pixmap().size(), QSize(600, 45));
+    const QPixmap panel = find<QLabel>(u"Image10"_s)->pixmap();
     QCOMPARE(panel.size(), QSize(598, 391));
     for (int i : {2, 4, 5, 6, 7, 8, 9})
-        QCOMPARE(find<QLabel>(QStringLiteral("Image%1").arg(i))->pixmap().cacheKey(),
+        QCOMPARE(find<QLabel>(u"Image%1"_s.arg(i))->pixmap().cacheKey(),
                  panel.cacheKey());
-    const QIcon glyph = button(QStringLiteral("ButtonPrint"))->icon();
+    const QIcon glyph = button(u"ButtonPrint"_s)->icon();
     QCOMPARE(glyph.availableSizes(), QList<QSize> {QSize(24, 23)});
-    QVERIFY(button(QStringLiteral("ButtonPrint"))->text().isEmpty());
+    QVERIFY(button(u"ButtonPrint"_s)->text().isEmpty());
     QCOMPARE(window()->windowIcon().availableSizes().size(), 2);
 }
 
@@ -225,7 +225,7 @@ void WindowLayoutTest::captionsWrapAsDesigned()
     QFETCH(int, width);
     QFETCH(int, lines);
 
-    auto *caption = find<FeatureCaption>(QStringLiteral("FeatureCaption%1").arg(feature));
+    auto *caption = find<FeatureCaption>(u"FeatureCaption%1"_s.arg(feature));
     QCOMPARE(caption->parentWidget()->objectName(), panel);
     QCOMPARE(caption->pos(), QPoint(7, top));
     QVERIFY2(caption->wrapWidth() >= width && caption->wrapWidth() <= width + 4,
@@ -234,7 +234,7 @@ void WindowLayoutTest::captionsWrapAsDesigned()
     QVERIFY(caption->contentsRect().height() >= lines * 19);
 
     const QFontInfo font(caption->font());
-    QCOMPARE(font.family(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(font.family(), u"Liberation Serif"_s);
     QVERIFY(font.bold());
     QCOMPARE(font.pixelSize(), 16);
 }
@@ -243,10 +243,10 @@ void WindowLayoutTest::captionsWrapAsDesigned()
 // without the colon.
 void WindowLayoutTest::captionRelief()
 {
-    auto *jugular = find<FeatureCaption>(QStringLiteral("FeatureCaption12"));
-    QCOMPARE(jugular->text(), QStringLiteral("Яремные отростки:"));
-    QCOMPARE(jugular->whiteText(), QStringLiteral("Яремные отростки"));
-    auto *flattening = find<FeatureCaption>(QStringLiteral("FeatureCaption0"));
+    auto *jugular = find<FeatureCaption>(u"FeatureCaption12"_s);
+    QCOMPARE(jugular->text(), u"Яремные отростки:"_s);
+    QCOMPARE(jugular->whiteText(), u"Яремные отростки"_s);
+    auto *flattening = find<FeatureCaption>(u"FeatureCaption0"_s);
     QCOMPARE(flattening->whiteText(), flattening->text());
 
     // Pure white only comes from the white copy, and it shows where the dark
@@ -274,19 +274,19 @@ void WindowLayoutTest::optionButtonsNameTheirFeature()
     auto *elevation = button(optionButtonName(27));
     QCOMPARE(crest->text(), elevation->text());
     QCOMPARE(crest->accessibleDescription(),
-             QStringLiteral("Гребень на скуловом отростке и чешуе:"));
+             u"Гребень на скуловом отростке и чешуе:"_s);
     QCOMPARE(elevation->accessibleDescription(),
-             QStringLiteral("Возвышение по ходу стреловидного шва:"));
+             u"Возвышение по ходу стреловидного шва:"_s);
     QCOMPARE(button(optionButtonName(14))->accessibleDescription(),
-             QStringLiteral("Надглазничная выемка:"));
+             u"Надглазничная выемка:"_s);
 }
 
 void WindowLayoutTest::tabVisitsTheThreeFieldsInTurn()
 {
     QVERIFY(QTest::qWaitForWindowActive(window()));
-    auto *combo = find<QComboBox>(QStringLiteral("ComboBox1"));
-    auto *pril = find(QStringLiteral("EditPril"));
-    auto *expertiz = find(QStringLiteral("EditExpertiz"));
+    auto *combo = find<QComboBox>(u"ComboBox1"_s);
+    auto *pril = find(u"EditPril"_s);
+    auto *expertiz = find(u"EditExpertiz"_s);
 
     QWidgetList focusable;
     for (QWidget *widget : window()->findChildren<QWidget *>())
@@ -312,23 +312,23 @@ void WindowLayoutTest::menuHoldsPrintExitAndAbout()
 {
     const QList<QAction *> bar = window()->menuBar()->actions();
     QCOMPARE(bar.size(), 2);
-    QCOMPARE(bar[0]->text(), QStringLiteral("&Файл"));
-    QCOMPARE(bar[1]->text(), QStringLiteral("&Помощь"));
+    QCOMPARE(bar[0]->text(), u"&Файл"_s);
+    QCOMPARE(bar[1]->text(), u"&Помощь"_s);
 
     const QList<QAction *> file = bar[0]->menu()->actions();
     QCOMPARE(file.size(), 3);
-    QCOMPARE(file[0]->objectName(), QStringLiteral("N1"));
-    QCOMPARE(file[0]->text(), QStringLiteral("&Печать"));
+    QCOMPARE(file[0]->objectName(), u"N1"_s);
+    QCOMPARE(file[0]->text(), u"&Печать"_s);
     QCOMPARE(file[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-    QCOMPARE(file[1]->objectName(), QStringLiteral("N2"));
+    QCOMPARE(file[1]->objectName(), u"N2"_s);
     QVERIFY(file[1]->isSeparator());
-    QCOMPARE(file[2]->objectName(), QStringLiteral("ExitItem"));
-    QCOMPARE(file[2]->text(), QStringLiteral("В&ыход"));
+    QCOMPARE(file[2]->objectName(), u"ExitItem"_s);
+    QCOMPARE(file[2]->text(), u"В&ыход"_s);
 
     const QList<QAction *> help = bar[1]->menu()->actions();
     QCOMPARE(help.size(), 1);
-    QCOMPARE(help[0]->objectName(), QStringLiteral("About1"));
-    QCOMPARE(help[0]->text(), QStringLiteral("&О программе..."));
+    QCOMPARE(help[0]->objectName(), u"About1"_s);
+    QCOMPARE(help[0]->text(), u"&О программе..."_s);
 }
 
 void WindowLayoutTest::aboutBoxLooksAsDesigned()
@@ -352,7 +352,7 @@ void WindowLayoutTest::aboutBoxLooksAsDesigned()
                 focusable << widget;
         box.accept();
     });
-    QCOMPARE(title, QString(22, u' ') + QStringLiteral("О программе"));
+    QCOMPARE(title, QString(22, u' ') + u"О программе"_s);
     QCOMPARE(size, QSize(332, 166));
     QVERIFY(fixed);
     QVERIFY(modal);
@@ -361,25 +361,25 @@ void WindowLayoutTest::aboutBoxLooksAsDesigned()
               & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint
                  | Qt::WindowContextHelpButtonHint)));
 
-    auto *ok = findInAbout<QPushButton>(QStringLiteral("OKButton"));
+    auto *ok = findInAbout<QPushButton>(u"OKButton"_s);
     QCOMPARE(focused, ok);
     QCOMPARE(focusable, QWidgetList {ok});
     QVERIFY(ok->isDefault());
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->text(), u"OK"_s);
     QCOMPARE(ok->geometry(), QRect(136, 138, 65, 23));
 
-    auto *panel = findInAbout<QFrame>(QStringLiteral("Panel1"));
+    auto *panel = findInAbout<QFrame>(u"Panel1"_s);
     QCOMPARE(panel->geometry(), QRect(6, 7, 321, 125));
     QCOMPARE(panel->frameShadow(), QFrame::Sunken);
-    auto *icon = findInAbout<QLabel>(QStringLiteral("ProgramIcon"));
+    auto *icon = findInAbout<QLabel>(u"ProgramIcon"_s);
     QCOMPARE(icon->geometry(), QRect(8, 8, 41, 41));
     QCOMPARE(icon->pixmap().size(), QSize(32, 32));
     QCOMPARE(icon->alignment(), Qt::AlignLeft | Qt::AlignTop);
 
     const std::array<std::tuple<const char *, QString, QPoint>, 3> labels {{
-        {"ProductName", QStringLiteral("Программа \"Зорвел\""), QPoint(88, 8)},
-        {"Label2", QStringLiteral("предназначена для определения пола"), QPoint(48, 30)},
-        {"Label3", QStringLiteral("по анатомо-морфологическим пропорциям."), QPoint(24, 52)},
+        {"ProductName", u"Программа \"Зорвел\""_s, QPoint(88, 8)},
+        {"Label2", u"предназначена для определения пола"_s, QPoint(48, 30)},
+        {"Label3", u"по анатомо-морфологическим пропорциям."_s, QPoint(24, 52)},
     }};
     for (const auto &[name, text, place] : labels) {
         auto *label = findInAbout<QLabel>(QLatin1String(name));

@@ -51,7 +51,7 @@ private slots:
 void WindowUseTest::initTestCase()
 {
     // The decimal comma is only seen under Russian regional settings.
-    QCOMPARE(QLocale::system().decimalPoint(), QStringLiteral(","));
+    QCOMPARE(QLocale::system().decimalPoint(), u","_s);
 }
 
 void WindowUseTest::navigationShowsOnePanel_data()
@@ -121,7 +121,7 @@ void WindowUseTest::navigationShowsOnePanel()
 
 void WindowUseTest::exitClosesTheWindowWithNothingAsked()
 {
-    find<QAction>(QStringLiteral("ExitItem"))->trigger();
+    find<QAction>(u"ExitItem"_s)->trigger();
     QVERIFY(!window()->isVisible());
 }
 
@@ -140,12 +140,12 @@ void WindowUseTest::downButtonClickedAgain()
     click(optionButtonName(3));
     QVERIFY(button(optionButtonName(3))->isChecked());
     QCOMPARE(optionClicks.size(), 3);
-    QCOMPARE(find<QLabel>(QStringLiteral("LabelKoef"))->text(), QStringLiteral("100"));
+    QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"100"_s);
     QCOMPARE(window()->assessment().CountMen, 1);
 
-    auto *bone = button(QStringLiteral("ButtonKost"));
+    auto *bone = button(u"ButtonKost"_s);
     QSignalSpy boneClicks(bone->group(), &QButtonGroup::idClicked);
-    click(QStringLiteral("ButtonKost"));
+    click(u"ButtonKost"_s);
     QVERIFY(bone->isChecked());
     QCOMPARE(boneClicks.size(), 1);
 }
@@ -154,13 +154,13 @@ void WindowUseTest::downButtonClickedAgain()
 void WindowUseTest::workedPath()
 {
     auto *notProminent = button(optionButtonName(3));
-    QCOMPARE(notProminent->text(), QStringLiteral("Не выражены"));
+    QCOMPARE(notProminent->text(), u"Не выражены"_s);
     click(optionButtonName(3));
 
     QVERIFY(notProminent->isChecked());
     QVERIFY(!button(optionButtonName(5))->isChecked());
-    QCOMPARE(find<QLabel>(QStringLiteral("LabelKoef"))->text(), QStringLiteral("100"));
-    QCOMPARE(find<QLabel>(QStringLiteral("LabelSex"))->text(), QStringLiteral("М"));
+    QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"100"_s);
+    QCOMPARE(find<QLabel>(u"LabelSex"_s)->text(), u"М"_s);
     const AssessmentState &state = window()->assessment();
     QCOMPARE(state.FeatureOptions[1], OptionMale);
     QCOMPARE(state.CountMen, 1);
@@ -207,15 +207,15 @@ void WindowUseTest::scoreFollowsTheMarks()
     QFETCH(QString, sex);
 
     int marked = 0;
-    for (const PanelInfo &panel : PanelCatalogue()) {
+    for (const PanelInfo &panel : panelCatalogue()) {
         for (const int feature : panel.features) {
             if (marked < men + women)
                 mark(feature, marked < men ? OptionMale : OptionFemale);
             ++marked;
         }
     }
-    QCOMPARE(find<QLabel>(QStringLiteral("LabelKoef"))->text(), koef);
-    QCOMPARE(find<QLabel>(QStringLiteral("LabelSex"))->text(), sex);
+    QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), koef);
+    QCOMPARE(find<QLabel>(u"LabelSex"_s)->text(), sex);
     QCOMPARE(window()->assessment().CountMen, men);
     QCOMPARE(window()->assessment().CountWom, women);
     QCOMPARE(window()->assessment().CountUnknown, 40 - men - women);
@@ -223,30 +223,30 @@ void WindowUseTest::scoreFollowsTheMarks()
 
 void WindowUseTest::marksKeptAcrossPanels()
 {
-    auto *koef = find<QLabel>(QStringLiteral("LabelKoef"));
-    auto *sex = find<QLabel>(QStringLiteral("LabelSex"));
+    auto *koef = find<QLabel>(u"LabelKoef"_s);
+    auto *sex = find<QLabel>(u"LabelSex"_s);
     click(optionButtonName(3)); // feature 1, male-type, on the frontal bone
-    click(QStringLiteral("SpeedButton4"));
+    click(u"SpeedButton4"_s);
     click(optionButtonName(112)); // feature 37, female-type
-    QCOMPARE(koef->text(), QStringLiteral("0"));
-    click(QStringLiteral("SpeedButton2"));
+    QCOMPARE(koef->text(), u"0"_s);
+    click(u"SpeedButton2"_s);
     click(optionButtonName(63)); // feature 21, male-type
-    QCOMPARE(koef->text(), QStringLiteral("30,103"));
-    QCOMPARE(sex->text(), QStringLiteral("М"));
+    QCOMPARE(koef->text(), u"30,103"_s);
+    QCOMPARE(sex->text(), u"М"_s);
 
-    click(QStringLiteral("ButtonOtdel"));
-    QCOMPARE(visiblePanels(), QStringLiteral("PanelLob"));
+    click(u"ButtonOtdel"_s);
+    QCOMPARE(visiblePanels(), u"PanelLob"_s);
     QVERIFY(button(optionButtonName(3))->isChecked());
     QVERIFY(!button(optionButtonName(5))->isChecked());
-    click(QStringLiteral("SpeedButton4"));
+    click(u"SpeedButton4"_s);
     QVERIFY(button(optionButtonName(112))->isChecked());
     QVERIFY(!button(optionButtonName(113))->isChecked());
 
     // Taking feature 21 out again, from another panel's point of view.
-    click(QStringLiteral("SpeedButton2"));
+    click(u"SpeedButton2"_s);
     click(optionButtonName(65));
-    QCOMPARE(koef->text(), QStringLiteral("0"));
-    QCOMPARE(sex->text(), QStringLiteral("Н"));
+    QCOMPARE(koef->text(), u"0"_s);
+    QCOMPARE(sex->text(), u"Н"_s);
     QCOMPARE(window()->assessment().CountMen, 1);
     QCOMPARE(window()->assessment().CountWom, 1);
     QCOMPARE(window()->assessment().CountUnknown, 38);
@@ -282,7 +282,7 @@ void WindowUseTest::expertListComesFromTheSettings()
 
     stop();
     QVERIFY(start(fileExists ? std::optional(contents) : std::nullopt));
-    auto *combo = find<QComboBox>(QStringLiteral("ComboBox1"));
+    auto *combo = find<QComboBox>(u"ComboBox1"_s);
 
     QStringList listed;
     for (int i = 0; i < combo->count(); ++i)
@@ -290,21 +290,21 @@ void WindowUseTest::expertListComesFromTheSettings()
     QCOMPARE(listed, items);
     QCOMPARE(combo->currentText(), items.value(0));
     // The window opens as usual whatever the list holds.
-    QVERIFY(find(QStringLiteral("PanelLob"))->isVisible());
+    QVERIFY(find(u"PanelLob"_s)->isVisible());
 }
 
 // A name that is not on the list can be typed, and typing does not add to it.
 void WindowUseTest::typedExpertName()
 {
-    auto *combo = find<QComboBox>(QStringLiteral("ComboBox1"));
+    auto *combo = find<QComboBox>(u"ComboBox1"_s);
     QVERIFY(combo->isEditable());
     combo->setFocus();
     combo->lineEdit()->selectAll();
-    for (const QChar ch : QStringLiteral("Новиков П.Р."))
+    for (const QChar ch : u"Новиков П.Р."_s)
         QTest::sendKeyEvent(QTest::Click, combo->lineEdit(), Qt::Key_unknown, QString(ch),
                             Qt::NoModifier);
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-    QCOMPARE(combo->currentText(), QStringLiteral("Новиков П.Р."));
+    QCOMPARE(combo->currentText(), u"Новиков П.Р."_s);
     QCOMPARE(combo->count(), 4);
 }
 
@@ -320,15 +320,15 @@ void WindowUseTest::aboutBoxClosesOnEnter()
 void WindowUseTest::aboutBoxCloseBoxLeavesWindowAlone()
 {
     click(optionButtonName(3));
-    click(QStringLiteral("SpeedButton3"));
-    find<QLineEdit>(QStringLiteral("EditPril"))->setText(QStringLiteral("12"));
+    click(u"SpeedButton3"_s);
+    find<QLineEdit>(u"EditPril"_s)->setText(u"12"_s);
 
     runAbout([](TAboutBox &box) { box.windowHandle()->close(); });
     QVERIFY(!AboutBox->isVisible());
     QVERIFY(window()->isVisible());
-    QCOMPARE(visiblePanels(), QStringLiteral("PanelChel"));
-    QCOMPARE(find<QLabel>(QStringLiteral("LabelKoef"))->text(), QStringLiteral("100"));
-    QCOMPARE(find<QLineEdit>(QStringLiteral("EditPril"))->text(), QStringLiteral("12"));
+    QCOMPARE(visiblePanels(), u"PanelChel"_s);
+    QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"100"_s);
+    QCOMPARE(find<QLineEdit>(u"EditPril"_s)->text(), u"12"_s);
 
     // And the box opens again.
     QCOMPARE(runAbout([](TAboutBox &box) { box.accept(); }), int(QDialog::Accepted));
@@ -345,7 +345,7 @@ void WindowUseTest::aboutBoxPlace()
     });
     const QPoint screenCentre = AboutBox->screen()->geometry().center();
     QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+             qPrintable(u"%1,%2"_s.arg(centre.x()).arg(centre.y())));
 
     QPoint second;
     runAbout([&](TAboutBox &box) {
