@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One click's work in the assessment core: store the option, recount, ДК, its
 // text and the verdict.
 #include "core/AssessmentState.h"

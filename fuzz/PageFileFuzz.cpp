@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A prepared-page file may come from anywhere the user can point the open
 // dialog at. Whatever its bytes, the reader either refuses them with a reason
 // and leaves the page on show alone, or yields a page within the file's limits

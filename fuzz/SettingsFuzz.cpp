@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file is the one file the program reads that anyone with the
 // right to edit /etc may have written: whatever its bytes, reading it must not
 // crash, and what comes back must be what the file's rules say.

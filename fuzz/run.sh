@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer,
 # libFuzzer) in build-fuzz/ and fuzzes each reader for SECONDS seconds, both at
 # once. The seeds in fuzz/corpus/ are never written: each run grows a working

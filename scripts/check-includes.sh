@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Holds the libraries to the dependency graph of the README:
 #
 #   core <- settings (app/settings)

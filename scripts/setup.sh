@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Zorvel needs on Debian 12.
 # Runs apt-get as root, or through sudo; does nothing when all is there.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a fresh Debian 12 machine, builds everything and runs every test
 # headless: the includes checked against the dependency graph, the Qt-free
 # libraries cross-built for Windows under Wine, every test built with

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one scripted session of the whole program under memcheck: start-up,
 # marks, the header's navigation, a print command with its preview closed, the
 # About box shown and closed, the end through "Выход" (tests/robust/

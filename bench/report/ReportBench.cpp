@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the print path costs once the labels are filled: taking the page from
 // the labels, laying out and painting its 147 texts at printer resolution, and
 // one whole page written to a PDF file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the program's start: the plainest Qt Widgets program, one
 // empty window of the main window's client size at the main window's place,
 // ended after its first paint exactly as the program's start-up run is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compares the program's start with the plainest Qt Widgets program's, side by
 // side in one run so that the ratio holds on a busy machine: the programs take
 // turns (forwards, then backwards), each is started N times, and the medians

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start, ended after the first paint of its main window:
 // the settings key seeded (or opened) as the program does it, but below a
 // folder of the caller's instead of the machine's root, then the whole

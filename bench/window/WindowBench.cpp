@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two things the expert waits for in the window: a mark, from the click
 // to ДК and the verdict shown, and the print command, from the menu to the
 // first page painted in its preview. The real windows, on Qt's offscreen

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The shipped program on a real X server, driven the way a user drives it: it
 # starts, seeds its settings, takes clicks on the option and navigation buttons
 # and typed numbers, prints with Ctrl+P, saves the previewed page as PDF through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prepared-page file: what is written reads back the same, and whatever
 // else is read gets a reason and leaves the page that was there alone.
 #include "report/PageFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window driven as the expert drives it: zoom, pages, printing
 // without closing, saving and opening prepared pages, two previews at once,
 // and a Preview() that always comes back.

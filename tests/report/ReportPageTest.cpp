@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The appendix page as it prints: which labels it has, how they anchor, and
 // where poppler finds every text in a PDF painted by the page painter.
 #include "core/FeatureCatalogue.h"

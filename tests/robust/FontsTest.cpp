@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The faces the program is drawn in. The window asks for Times New Roman and
 // the page for Arial; on this platform their metric twins from Liberation
 // stand in, and every width and line break was laid out with them. A machine

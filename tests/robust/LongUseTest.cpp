@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long working day in one run: the print command again and again, and the
 // option buttons clicked by the thousand. Nothing may pile up: windows, loops
 // or memory. The resident sizes go to the log; only a generous bound is held.

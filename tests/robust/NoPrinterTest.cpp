@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing where the print service cannot be reached: CUPS_SERVER names a
 // socket that does not exist, so Qt's CUPS plugin finds no queue at all. The
 // expert presses "Печать" in the preview all the same; he must be told, in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as it may be found on a damaged or tampered machine: not a
 // file at all, unreadable, enormous, a link that leads nowhere. None of that
 // may stop the program: nothing is read, the windows start as designed, the

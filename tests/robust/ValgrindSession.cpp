@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One short working session of the whole program, for memcheck: the start-up
 // as the entry makes it, marks, the header's navigation, a print command with
 // its preview closed, the About box shown and closed, and the end through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout of the main window and the About box: where every widget stands,
 // its size, text, picture and font, as the designed tables give them; found by
 // object name in the program's own windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the About box in use, driven through their widgets as
 // the expert drives them: click, type, and look at what the window shows.
 #include "core/FeatureCatalogue.h"
