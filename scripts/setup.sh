@@ -2,11 +2,20 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Zorvel needs on Debian 12.
 # Runs apt-get as root, or through sudo; does nothing when all is there.
+#
+#   scripts/setup.sh            everything for building and testing
+#   scripts/setup.sh --runtime  only what running the program needs (the same
+#                               as the Debian package's own dependencies)
 set -eu
+
+runtime="
+libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libfontconfig1
+qt6-qpa-plugins qt6-translations-l10n fonts-liberation2 fonts-liberation
+"
 
 packages="
 build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libfontconfig-dev
+qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev
 fonts-liberation2 fonts-liberation
 libgtest-dev libbenchmark-dev
 poppler-utils xvfb xauth xdotool
@@ -16,6 +25,15 @@ debhelper fakeroot lintian appstream desktop-file-utils man-db
 libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
 at-spi2-core python3-pyatspi dbus-x11
 "
+
+case "${1:-}" in
+    --runtime) packages=$runtime ;;
+    "") ;;
+    *)
+        echo "usage: scripts/setup.sh [--runtime]" >&2
+        exit 2
+        ;;
+esac
 
 missing=""
 for p in $packages; do
