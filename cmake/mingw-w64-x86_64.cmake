@@ -14,6 +14,9 @@ set(CMAKE_CXX_COMPILER ${ZORVEL_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZORVEL_MINGW_TRIPLE}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${ZORVEL_MINGW_TRIPLE})
+# Libraries and packages come only from the target's trees: the mingw tree and
+# whatever CMAKE_PREFIX_PATH names (the Windows Qt), never the host's /usr.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -28,8 +31,15 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Debian's wine64 keeps its loader off the PATH.
+# The tests run under Wine, through tests/wine/wine-run.sh: a prefix of their
+# own unless WINEPREFIX names one, the Windows Qt's DLLs on the PATH, and the
+# QT_ variables CTest sets passed on (Wine itself drops them).
 find_program(ZORVEL_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(ZORVEL_WINE64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${ZORVEL_WINE64})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine-run.sh)
+    foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
+        if(EXISTS ${prefix}/bin/Qt6Core.dll)
+            list(APPEND CMAKE_CROSSCOMPILING_EMULATOR --path ${prefix}/bin)
+        endif()
+    endforeach()
 endif()

@@ -5,7 +5,8 @@
 # installed into a cache folder outside the repository. A second run with the
 # same version and options finds it there and builds nothing.
 #
-#   scripts/windows-qt.sh            # prints the install folder on its last line
+#   scripts/windows-qt.sh                 # prints the install folder on its last line
+#   scripts/windows-qt.sh --print-prefix  # only prints where it is or would be
 #
 # Only what the program and its tests need is built: Core, Gui, Widgets,
 # PrintSupport and Test, the platform plug-ins qwindows (the program) and
@@ -42,7 +43,8 @@ host_qm=/usr/share/qt6/translations/qtbase_ru.qm
 [ -f "$host_qm" ] || fail "$host_qm is missing (apt-get install qt6-translations-l10n)"
 
 # Everything that decides what gets built. Its hash names the install folder,
-# so a change here (or in the toolchain file) builds afresh beside the old one.
+# so a change here, in the compiler or in the toolchain's settings builds
+# afresh beside the old one.
 options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -78,8 +80,18 @@ options=(
     -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_doubleconversion=OFF
 )
-key=$( { printf '%s\n' "$version" "${options[@]}"; cat "$toolchain"; } | sha256sum | cut -c1-12)
+# The toolchain counts by what reaches the compiler and the linker, not by its
+# comments or its test emulator.
+compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+key=$( {
+    printf '%s\n' "$version" "$compiler" "${options[@]}"
+    grep -E '^[[:space:]]*(set|list)\(CMAKE_(SYSTEM_|C_COMPILER|CXX_COMPILER|RC_COMPILER|[A-Z]+_LINKER_FLAGS|FIND_ROOT)' "$toolchain"
+} | sha256sum | cut -c1-12)
 prefix=$cache/qt-$version-$key
+if [ "${1-}" = --print-prefix ]; then
+    echo "$prefix"
+    exit 0
+fi
 
 if [ -f "$prefix/.zorvel-complete" ]; then
     say "cached: Qt $version for Windows in $prefix"
