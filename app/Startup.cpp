@@ -8,10 +8,119 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#if !defined(_WIN32)
+#include "app/settings/FileSettingsKey.h"
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace zorvel {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr std::string_view SettingsPlace
+    = "раздел реестра HKEY_LOCAL_MACHINE\\Software\\Talvex\\Morindal";
+#else
+const std::string SettingsPlace = "/" + std::string(FileSettingsKey::RelativePath);
+#endif
+
+#if defined(__linux__)
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+#endif
+
+// Qt ends the process through a fatal message when no platform plug-in can
+// open its display; until the application object exists, that message
+// becomes one line of ours and exit status 1.
+QtMessageHandler g_previousHandler = nullptr;
+
+void exitOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+        return;
+    }
+    std::fputs("zorvel: cannot open the display; set DISPLAY or run under an X server "
+               "(for instance xvfb-run)\n",
+               stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+std::string versionText()
+{
+    return "zorvel " ZORVEL_VERSION;
+}
+
+std::string helpText()
+{
+    return "Использование: zorvel [--version | --help]\n"
+           "Определение пола черепа по анатомо-морфологическим признакам "
+           "(по методу В.Н.Звягина) с печатью приложения к заключению эксперта.\n"
+           "Настройки: "
+        + std::string(SettingsPlace)
+#if !defined(_WIN32)
+        + "; подробнее: man zorvel"
+#endif
+        + "\n";
+}
+
+std::optional<int> answerCommandLine(int argc, const char *const *argv, std::FILE *out)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        std::string text;
+        if (argument == "--version")
+            text = versionText() + "\n";
+        else if (argument == "--help")
+            text = helpText();
+        else
+            continue;
+        const bool written = std::fputs(text.c_str(), out) >= 0;
+        return std::fflush(out) == 0 && written ? 0 : 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> missingDisplay()
+{
+#if defined(__linux__)
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM"))
+        return "zorvel: no display: set DISPLAY or run under an X server (for instance xvfb-run)";
+#endif
+    return std::nullopt;
+}
+
+SettingsKey::Disposition prepareSettings(SettingsKey &key, std::FILE *diagnostics)
+{
+    const auto seeded = seedDefaults(key);
+    if (const auto line = startupDiagnostic(key, seeded)) {
+        std::fprintf(diagnostics, "%s\n", line->c_str());
+        std::fflush(diagnostics);
+    }
+    return seeded;
+}
+
+std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
+{
+    g_previousHandler = qInstallMessageHandler(exitOnFatal);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    return app;
+}
 
 int runZorvel(QApplication &app, const SettingsKey &settings)
 {

@@ -1,11 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/settings/SettingsKey.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
 class QApplication;
 
 namespace zorvel {
 
-class SettingsKey;
+// What `zorvel --version` prints, without its line end.
+std::string versionText();
+// What `zorvel --help` prints: a few lines in Russian, each ending in a line end.
+std::string helpText();
+
+// Answers --version or --help, the first of them given, on `out`, and gives
+// the exit status to end with at once: 0, or 1 when `out` took no text.
+// Nothing for any other arguments, which the program ignores.
+std::optional<int> answerCommandLine(int argc, const char *const *argv, std::FILE *out);
+
+// The line to end with, without its line end, when Qt is given no display to
+// open at all (on Linux: no DISPLAY, no WAYLAND_DISPLAY and no
+// QT_QPA_PLATFORM), where Qt itself would abort; nothing otherwise.
+std::optional<std::string> missingDisplay();
+
+// Makes sure of the settings key as a start does (seeding it when this start
+// creates it) and, when the key then gives none of its values, writes one
+// line saying why on `diagnostics`. The windows show nothing of it.
+SettingsKey::Disposition prepareSettings(SettingsKey &key, std::FILE *diagnostics);
+
+// The application object. Where Qt cannot open the display it was given, the
+// process ends here with one line on standard error and exit status 1, not
+// with Qt's abort.
+std::unique_ptr<QApplication> makeApplication(int &argc, char **argv);
 
 // Everything the program does once the settings key is seeded and the
 // application object exists: the title, Qt's own Russian texts, the three

@@ -5,11 +5,13 @@
 //
 // Each input becomes the settings file under a folder of this process's own.
 // The reader's answer is compared with a plain second reading of the same
-// bytes, written here independently: lines split on LF, the first line's byte
-// order mark dropped, the name before the first '=', the value after it with a
-// final CR dropped, names matched without regard to ASCII case, the first line
-// with a name winning, and a value counting only when it is UTF-8 (checked with
-// Qt's decoder, not ours) of at most MaxValueLength characters.
+// bytes, written here independently: only the first MaxFileBytes bytes, and of
+// those only lines that end within them (or with the file); lines split on LF,
+// CR or CR LF, the first line's byte order mark dropped, the name before the
+// first '=', the value after it, names matched without regard to ASCII case,
+// the first line with a name winning, and a value counting only when it is
+// UTF-8 (checked with Qt's decoder, not ours) of at most MaxValueLength
+// characters.
 #include "app/settings/FileSettingsKey.h"
 
 #include <QByteArrayView>
@@ -80,20 +82,29 @@ bool sameName(std::string_view a, std::string_view b)
 
 std::optional<std::string> expectedValue(std::string_view file, std::string_view name)
 {
+    constexpr std::size_t Bound = zorvel::FileSettingsKey::MaxFileBytes;
+    if (file.size() > Bound) {
+        file = file.substr(0, Bound);
+        const std::size_t lastEnd = file.find_last_of("\r\n");
+        file = lastEnd == std::string_view::npos ? std::string_view() : file.substr(0, lastEnd + 1);
+    }
     bool first = true;
     while (!file.empty() || first) {
-        const std::size_t end = file.find('\n');
+        const std::size_t end = file.find_first_of("\r\n");
         std::string_view line = file.substr(0, end);
-        file = end == std::string_view::npos ? std::string_view() : file.substr(end + 1);
+        if (end == std::string_view::npos)
+            file = {};
+        else if (file.substr(end, 2) == "\r\n")
+            file = file.substr(end + 2);
+        else
+            file = file.substr(end + 1);
         if (first && line.starts_with("\xEF\xBB\xBF"))
             line.remove_prefix(3);
         first = false;
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || !sameName(line.substr(0, equals), name))
             continue;
-        std::string_view value = line.substr(equals + 1);
-        if (value.ends_with('\r'))
-            value.remove_suffix(1);
+        const std::string_view value = line.substr(equals + 1);
         if (!isUtf8(value) || codePoints(value) > zorvel::MaxValueLength)
             return std::nullopt;
         return std::string(value);

@@ -2,7 +2,9 @@
 #include "app/settings/FileSettingsKey.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -65,35 +67,60 @@ std::optional<std::size_t> utf8Length(std::string_view text)
     return count;
 }
 
-// Reads a file in bounded pieces; an oversized line costs no memory.
+// Reads the first MaxFileBytes bytes of a file in small pieces, so that an
+// oversized line costs no memory and a huge or endless file no time.
 class LineReader
 {
 public:
+    static constexpr int End = -1;
+    // The bound was reached and the file goes on.
+    static constexpr int Cut = -2;
+
     explicit LineReader(int fd)
         : m_fd(fd)
     { }
 
-    // The next byte, or -1 at the end or on a read error.
+    // The next byte, End at the end or on a read error, or Cut.
     int get()
     {
         if (m_pos == m_end) {
-            ssize_t n;
-            do {
-                n = ::read(m_fd, m_buffer, sizeof m_buffer);
-            } while (n < 0 && errno == EINTR);
+            const std::size_t left = FileSettingsKey::MaxFileBytes - m_total;
+            // At the bound, one byte more tells a file that ends there from
+            // one that goes on.
+            const ssize_t n = fill(left == 0 ? 1 : std::min(left, sizeof m_buffer));
             if (n <= 0)
-                return -1;
+                return End;
+            if (left == 0) {
+                m_cut = true;
+                return Cut;
+            }
             m_pos = 0;
             m_end = std::size_t(n);
+            m_total += m_end;
         }
         return static_cast<unsigned char>(m_buffer[m_pos++]);
     }
 
+    bool cut() const { return m_cut; }
+
 private:
+    ssize_t fill(std::size_t size)
+    {
+        if (m_cut)
+            return 1;
+        ssize_t n;
+        do {
+            n = ::read(m_fd, m_buffer, size);
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+
     int m_fd;
     char m_buffer[8192];
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
+    std::size_t m_total = 0;
+    bool m_cut = false;
 };
 
 // One `Name=Value` line: the name (cut at MaxNameBytes + 1) and the value (cut
@@ -104,34 +131,61 @@ struct Line {
     bool hasEquals = false;
 };
 
-bool readLine(LineReader &reader, Line &line)
+// The next line, ended by LF, CR or CR LF, or by the end of the file. False
+// at the end, and for a line the bound cuts short: its end is not known.
+bool readLine(LineReader &reader, Line &line, bool &afterCr)
 {
     line.name.clear();
     line.value.clear();
     line.hasEquals = false;
     int c = reader.get();
+    // The LF of a CR LF belongs to the line before.
+    if (afterCr && c == '\n')
+        c = reader.get();
+    afterCr = false;
     if (c < 0)
         return false;
-    for (; c >= 0 && c != '\n'; c = reader.get()) {
+    for (; c >= 0 && c != '\n' && c != '\r'; c = reader.get()) {
         std::string &part = line.hasEquals ? line.value : line.name;
-        const std::size_t limit = line.hasEquals ? MaxValueBytes + 2 : MaxNameBytes + 1;
+        const std::size_t limit = line.hasEquals ? MaxValueBytes + 1 : MaxNameBytes + 1;
         if (!line.hasEquals && c == '=')
             line.hasEquals = true;
         else if (part.size() < limit)
             part += char(c);
     }
-    if (!line.value.empty() && line.value.back() == '\r')
-        line.value.pop_back();
-    return true;
+    afterCr = c == '\r';
+    return c != LineReader::Cut;
 }
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
-bool makeDirectories(const std::filesystem::path &dir)
+// Makes the folder and any folder above it that is missing, giving each one
+// made FolderMode whatever the umask; a folder that was already there keeps
+// its mode. 0, or the system's error.
+int makeDirectories(const std::filesystem::path &dir)
 {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    return std::filesystem::is_directory(dir, error);
+    std::filesystem::path current;
+    for (const auto &part : dir) {
+        current /= part;
+        if (::mkdir(current.c_str(), FileSettingsKey::FolderMode) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        // Through the folder just made, never through a link put in its place.
+        const int fd = ::open(current.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        const int changed = ::fchmod(fd, FileSettingsKey::FolderMode) == 0 ? 0 : errno;
+        ::close(fd);
+        if (changed != 0)
+            return changed;
+    }
+    struct stat info {
+    };
+    if (::stat(dir.c_str(), &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 bool writeAll(int fd, std::string_view bytes)
@@ -147,6 +201,27 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// Anything at all at the path, a dangling link included.
+bool somethingAt(const std::filesystem::path &path)
+{
+    struct stat info {
+    };
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The system's words for an error, in English whatever the locale: the line
+// goes to an administrator's log as much as to a terminal.
+std::string errorText(int error)
+{
+#if defined(__GLIBC__)
+    if (const char *text = ::strerrordesc_np(error))
+        return text;
+    return "error " + std::to_string(error);
+#else
+    return std::strerror(error);
+#endif
+}
+
 } // namespace
 
 FileSettingsKey::FileSettingsKey(std::filesystem::path root)
@@ -155,20 +230,22 @@ FileSettingsKey::FileSettingsKey(std::filesystem::path root)
 
 SettingsKey::Disposition FileSettingsKey::createAndSeed(std::span<const SettingsEntry> seed)
 {
+    m_createError = 0;
+    // Whatever stands at the path, a file, a folder or a link, is the key of
+    // an earlier start: nothing is written, not even a temporary file.
+    if (somethingAt(m_path))
+        return Disposition::OpenedExisting;
+
     const auto dir = m_path.parent_path();
-    if (!makeDirectories(dir)) {
-        // Without the right to create the folder the file may still be there.
-        return ::access(m_path.c_str(), F_OK) == 0 ? Disposition::OpenedExisting
-                                                   : Disposition::Failed;
-    }
+    if (const int error = makeDirectories(dir); error != 0)
+        return failed(error);
 
     // The seeded file is written aside and linked into place in one step: of two
     // starts at once only one link succeeds, and no reader ever sees half a file.
     std::string temp = (dir / ".Morindal.conf.XXXXXX").string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return ::access(m_path.c_str(), F_OK) == 0 ? Disposition::OpenedExisting
-                                                   : Disposition::Failed;
+        return failed(errno);
     std::string contents;
     for (const auto &entry : seed) {
         contents += entry.name;
@@ -176,45 +253,61 @@ SettingsKey::Disposition FileSettingsKey::createAndSeed(std::span<const Settings
         contents += entry.value;
         contents += '\n';
     }
-    // Machine-wide settings are readable by every user of the machine.
-    bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
-    written = (::close(fd) == 0) && written;
+    int error = 0;
+    if (::fchmod(fd, FileMode) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
 
-    Disposition result;
-    if (written && ::link(temp.c_str(), m_path.c_str()) == 0)
-        result = Disposition::CreatedNew;
-    else if (errno == EEXIST || ::access(m_path.c_str(), F_OK) == 0)
-        result = Disposition::OpenedExisting;
-    else
-        result = Disposition::Failed;
+    Disposition result = Disposition::CreatedNew;
+    if (error == 0 && ::link(temp.c_str(), m_path.c_str()) != 0)
+        error = errno;
     ::unlink(temp.c_str());
+    if (error != 0)
+        result = failed(error);
     return result;
 }
 
-std::vector<std::optional<std::string>>
-FileSettingsKey::read(std::span<const std::string_view> names) const
+SettingsKey::Disposition FileSettingsKey::failed(int error)
 {
-    std::vector<std::optional<std::string>> values(names.size());
+    // Another start may have made the file meanwhile.
+    if (error == EEXIST || somethingAt(m_path))
+        return Disposition::OpenedExisting;
+    m_createError = error;
+    return Disposition::Failed;
+}
+
+FileSettingsKey::Reading
+FileSettingsKey::readValues(std::span<const std::string_view> names) const
+{
+    Reading reading;
+    reading.values.resize(names.size());
     std::vector<bool> seen(names.size(), false);
 
+    // Without blocking: opening a pipe waits for a writer otherwise, and
+    // reading some devices and kernel files waits for ever.
     int fd;
     do {
         fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return values;
+    if (fd < 0) {
+        reading.openError = errno;
+        return reading;
+    }
     struct stat info {
     };
     // Only a regular file is a settings file: not a folder, a pipe or a device.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return values;
+        reading.notRegular = true;
+        return reading;
     }
 
     LineReader reader(fd);
     Line line;
+    bool afterCr = false;
     std::size_t remaining = names.size();
-    for (bool first = true; remaining > 0 && readLine(reader, line); first = false) {
+    for (bool first = true; remaining > 0 && readLine(reader, line, afterCr); first = false) {
         if (first && std::string_view(line.name).starts_with(Utf8Bom))
             line.name.erase(0, Utf8Bom.size());
         if (!line.hasEquals)
@@ -227,11 +320,39 @@ FileSettingsKey::read(std::span<const std::string_view> names) const
             --remaining;
             const auto length = utf8Length(line.value);
             if (line.value.size() <= MaxValueBytes && length && *length <= MaxValueLength)
-                values[i] = line.value;
+                reading.values[i] = line.value;
         }
     }
+    reading.cut = reader.cut();
     ::close(fd);
-    return values;
+    return reading;
+}
+
+std::vector<std::optional<std::string>>
+FileSettingsKey::read(std::span<const std::string_view> names) const
+{
+    return readValues(names).values;
+}
+
+std::optional<std::string> FileSettingsKey::problem(Disposition seeded) const
+{
+    const std::string where = m_path.string() + ": ";
+    if (seeded == Disposition::Failed && m_createError != 0)
+        return where + errorText(m_createError);
+
+    const std::array<std::string_view, 5> names {TitleValue, ExpertNameValues[0],
+                                                 ExpertNameValues[1], ExpertNameValues[2],
+                                                 ExpertNameValues[3]};
+    const Reading reading = readValues(names);
+    if (reading.openError != 0)
+        return where + errorText(reading.openError);
+    if (reading.notRegular)
+        return where + "not a regular file";
+    if (std::any_of(reading.values.begin(), reading.values.end(),
+                    [](const auto &value) { return value.has_value(); }))
+        return std::nullopt;
+    return where + "no readable Title or Name1..Name4 line"
+        + (reading.cut ? " in its first 1 MiB" : "");
 }
 
 std::unique_ptr<SettingsKey> machineSettingsKey()

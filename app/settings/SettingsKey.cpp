@@ -36,4 +36,15 @@ std::vector<std::string> readExpertNames(const SettingsKey &key)
     return names;
 }
 
+std::optional<std::string> startupDiagnostic(const SettingsKey &key,
+                                             SettingsKey::Disposition seeded)
+{
+    auto line = key.problem(seeded);
+    if (!line)
+        return std::nullopt;
+    line->insert(0, "zorvel: ");
+    line->append("; the expert list stays empty; see zorvel(1)");
+    return line;
+}
+
 } // namespace zorvel

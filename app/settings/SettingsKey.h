@@ -12,7 +12,9 @@
 
 // The one machine-wide settings key: the appendix heading and up to four
 // expert names. Only the start that creates the key writes it; everyone else
-// only reads. Every failure is silent: what cannot be read counts as absent.
+// only reads. The windows never show a failure: what cannot be read counts as
+// absent. The start alone may tell the administrator, on standard error, why
+// the key gave nothing (startupDiagnostic).
 namespace zorvel {
 
 inline constexpr std::string_view TitleValue = "Title";
@@ -44,6 +46,16 @@ public:
     // or too long.
     virtual std::vector<std::optional<std::string>>
     read(std::span<const std::string_view> names) const = 0;
+
+    // Why a start that got `seeded` from createAndSeed finds none of the five
+    // values, as "<where the key is>: <reason>" in a few English words;
+    // nothing when at least one of them can be read, or when the store has no
+    // words of its own for it.
+    virtual std::optional<std::string> problem(Disposition seeded) const
+    {
+        (void)seeded;
+        return std::nullopt;
+    }
 };
 
 // The machine-wide key of this platform.
@@ -55,5 +67,10 @@ SettingsKey::Disposition seedDefaults(SettingsKey &key);
 std::optional<std::string> readTitle(const SettingsKey &key);
 // The expert names that could be read, Name1..Name4, without gaps.
 std::vector<std::string> readExpertNames(const SettingsKey &key);
+// The one line (without its line end) a start writes to standard error when
+// the key gives none of its values, pointing to the manual page; nothing on a
+// normal start.
+std::optional<std::string> startupDiagnostic(const SettingsKey &key,
+                                             SettingsKey::Disposition seeded);
 
 } // namespace zorvel

@@ -11,10 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -52,10 +55,64 @@ class StartupTest : public QObject
     Q_OBJECT
 
 private slots:
+    void settingsLine_data();
+    void settingsLine();
     void firstStartSeedsAndListsTheDefaultNames();
     void closingTheMainWindowWithPreviewsOpenEndsTheRun_data();
     void closingTheMainWindowWithPreviewsOpenEndsTheRun();
 };
+
+void StartupTest::settingsLine_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty: no file before the start
+    QTest::addColumn<bool>("fileInTheWay");   // a file where the folder etc/ should be
+    QTest::addColumn<QByteArray>("reason");   // empty: nothing written
+
+    QTest::newRow("first start") << QByteArray() << false << QByteArray();
+    QTest::newRow("valid lines") << QByteArray("Title=Бюро\nName1=А\n") << false
+                                 << QByteArray();
+    QTest::newRow("no valid line") << QByteArray("[General]\nName1 = Иванов И.И.\n") << false
+                                   << QByteArray("no readable Title or Name1..Name4 line");
+    QTest::newRow("cannot create") << QByteArray() << true << QByteArray("Not a directory");
+}
+
+// The start writes one line about the settings, and only when they give nothing.
+void StartupTest::settingsLine()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, fileInTheWay);
+    QFETCH(QByteArray, reason);
+
+    QTemporaryDir root;
+    zorvel::FileSettingsKey key(root.path().toStdString());
+    const QString file = QString::fromStdString(key.filePath().string());
+    if (!contents.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(contents);
+    }
+    if (fileInTheWay) {
+        QFile blocker(root.filePath(u"etc"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+
+    std::FILE *diagnostics = std::tmpfile();
+    QVERIFY(diagnostics);
+    zorvel::prepareSettings(key, diagnostics);
+    std::rewind(diagnostics);
+    QByteArray written;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, diagnostics)) > 0;)
+        written.append(buffer, qsizetype(n));
+    std::fclose(diagnostics);
+
+    if (reason.isEmpty())
+        QCOMPARE(written, QByteArray());
+    else
+        QCOMPARE(written, "zorvel: " + QFile::encodeName(file) + ": " + reason
+                              + "; the expert list stays empty; see zorvel(1)\n");
+}
 
 void StartupTest::firstStartSeedsAndListsTheDefaultNames()
 {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as it may be found on a damaged or tampered machine: not a
-// file at all, unreadable, enormous, a link that leads nowhere. None of that
+// file at all, unreadable, enormous or endless, a link that leads nowhere. None of that
 // may stop the program: nothing is read, the windows start as designed, the
 // print command works, and the file is left as it was found.
 #include "tests/robust/Resident.h"
@@ -41,6 +41,8 @@ enum Fault {
     LinkLoop,
     NamedPipe,
     EndlessDevice,
+    SparseHuge,
+    EndlessKernelFile,
 };
 
 constexpr qint64 HugeBytes = 100LL * 1024 * 1024;
@@ -91,8 +93,8 @@ template<typename Work> auto returnsOrDie(const char *what, Work work)
 
 bool writeHugeFile(const QString &path)
 {
-    // One line far past the longest value, then a readable name after it: the
-    // reader has to stream through the whole of it to find that name.
+    // One line far past the longest value, then a readable name after it,
+    // beyond the part of the file that is read at all.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -107,6 +109,16 @@ bool writeHugeFile(const QString &path)
         left -= n;
     }
     return file.write(tail) == tail.size() && file.size() == HugeBytes;
+}
+
+// Ten gigabytes that take no room on disk, with a readable name at the end.
+bool writeSparseFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(10LL << 30) || !file.seek(10LL << 30))
+        return false;
+    const QByteArray tail = "\nName1=" + LateName + "\n";
+    return file.write(tail) == tail.size();
 }
 
 // What the fault looks like on disk, to tell that seeding left it alone.
@@ -157,15 +169,21 @@ void SettingsFaultTest::faults_data()
     QTest::newRow("no read permission") << int(Unreadable) << D::OpenedExisting << QStringList();
     // ENOTDIR: refused to root as to anyone; the folder cannot be made either.
     QTest::newRow("path through a file") << int(PathThroughFile) << D::Failed << QStringList();
-    // The heading line is far too long and counts as absent; the name after it
-    // is an ordinary one.
-    QTest::newRow("100 MB") << int(Huge) << D::OpenedExisting
-                            << QStringList {QString::fromUtf8(LateName)};
+    // Only the first mebibyte is read: the heading line is far too long and
+    // counts as absent, and the ordinary name after it, 100 MB on, is never
+    // reached.
+    QTest::newRow("100 MB") << int(Huge) << D::OpenedExisting << QStringList();
     QTest::newRow("symbolic link loop") << int(LinkLoop) << D::OpenedExisting << QStringList();
     // Opening a pipe for reading waits for a writer unless told not to.
     QTest::newRow("named pipe") << int(NamedPipe) << D::OpenedExisting << QStringList();
     // A link to a device that never ends.
     QTest::newRow("link to /dev/zero") << int(EndlessDevice) << D::OpenedExisting << QStringList();
+    // A name at the end of 10 GB of nothing is not reached either, and getting
+    // there costs no time.
+    QTest::newRow("10 GB sparse") << int(SparseHuge) << D::OpenedExisting << QStringList();
+    // A regular file to fstat that never ends.
+    QTest::newRow("link to /proc/self/pagemap")
+        << int(EndlessKernelFile) << D::OpenedExisting << QStringList();
 }
 
 void SettingsFaultTest::faults()
@@ -223,6 +241,12 @@ void SettingsFaultTest::faults()
     case EndlessDevice:
         QVERIFY(::symlink("/dev/zero", nativePath.constData()) == 0);
         break;
+    case SparseHuge:
+        QVERIFY(writeSparseFile(path));
+        break;
+    case EndlessKernelFile:
+        QVERIFY(::symlink("/proc/self/pagemap", nativePath.constData()) == 0);
+        break;
     }
     const QString shape = shapeOf(path);
 
@@ -247,7 +271,7 @@ void SettingsFaultTest::faults()
     QCOMPARE(read, experts);
 
     if (fault == Huge) {
-        qInfo("Reading the 100 MB file twice: %lld ms; resident %lld KiB before, peak %lld KiB "
+        qInfo("Reading the first MiB of the 100 MB file twice: %lld ms; resident %lld KiB before, peak %lld KiB "
               "while reading%s",
               elapsed, residentBefore, peak, peakReset ? "" : " (peak not reset)");
         // Streamed in small pieces, it costs next to nothing; a reader that
