@@ -23,7 +23,7 @@ set -eu
 
 # `zorvel --version` is checked once the program answers it; until then the
 # program would try to open its window instead. Turn to yes when it does.
-check_version=${ZORVEL_PACKAGE_CHECK_VERSION:-no}
+check_version=${ZORVEL_PACKAGE_CHECK_VERSION:-yes}
 
 # What the first start writes: the four names the list must show.
 default_names="Воронцов А.В.|Белова Н.С.|Громов И.П.|Ларионова Е.М."
