@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -72,38 +73,57 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     toolBar->setMovable(false);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    auto add = [this, toolBar](const char *name, const QIcon &icon, const QString &text,
-                               const QString &tip, auto handler) {
+    auto make = [this, toolBar](const char *name, const QIcon &icon, const QString &text,
+                                const QString &tip) {
         auto *action = new QAction(icon, text, this);
         action->setObjectName(QLatin1StringView(name));
         action->setToolTip(tip);
         action->setStatusTip(tip);
-        connect(action, &QAction::triggered, this, handler);
         toolBar->addAction(action);
+        return action;
+    };
+    auto add = [this, &make](const char *name, const QIcon &icon, const QString &text,
+                             const QString &tip, auto handler) {
+        QAction *action = make(name, icon, text, tip);
+        connect(action, &QAction::triggered, this, handler);
         return action;
     };
 
     m_zoomGroup = new QActionGroup(this);
     m_zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    m_fitPage = add("actionFitPage", previewIcon(u"zoom-fit-page"_s), u"По размеру страницы"_s,
-                    u"Показать страницу целиком"_s, [this] {
-                        m_view->fitInView();
-                        updateNavigation();
-                    });
-    m_zoom100 = add("actionZoom100", QIcon(), u"100 %"_s,
-                    u"Показать страницу в натуральную величину"_s, [this] {
-                        m_view->setZoomFactor(1.0);
-                        updateNavigation();
-                    });
-    m_fitWidth = add("actionFitWidth", previewIcon(u"zoom-fit-width"_s), u"По ширине страницы"_s,
-                     u"Растянуть страницу на всю ширину окна"_s, [this] {
-                         m_view->fitToWidth();
-                         updateNavigation();
-                     });
-    for (QAction *zoom : {m_fitPage, m_zoom100, m_fitWidth}) {
-        zoom->setCheckable(true);
-        m_zoomGroup->addAction(zoom);
-    }
+    // A zoom applies whenever its action becomes the ticked one, however that
+    // happens: a click, its shortcut, setChecked, or an assistive tool's
+    // "Toggle" on its button. Clicking the ticked one unticks it in an
+    // optional group; it is then applied again and ticked back, so a click
+    // on a zoom always leaves the page in that zoom.
+    auto addZoom = [this, &make](const char *name, const QIcon &icon, const QString &text,
+                                 const QString &tip, auto zoom) {
+        QAction *action = make(name, icon, text, tip);
+        action->setCheckable(true);
+        m_zoomGroup->addAction(action);
+        const auto apply = [this, zoom] {
+            if (m_followingView)
+                return;
+            zoom();
+            updateNavigation();
+        };
+        connect(action, &QAction::toggled, this, [this, apply](bool checked) {
+            // Unticked in favour of another zoom: that one applies.
+            if (!checked && m_zoomGroup->checkedAction())
+                return;
+            apply();
+        });
+        return action;
+    };
+    m_fitPage = addZoom("actionFitPage", previewIcon(u"zoom-fit-page"_s),
+                        u"По размеру страницы"_s, u"Показать страницу целиком"_s,
+                        [this] { m_view->fitInView(); });
+    m_zoom100 = addZoom("actionZoom100", QIcon(), u"100 %"_s,
+                        u"Показать страницу в натуральную величину"_s,
+                        [this] { m_view->setZoomFactor(1.0); });
+    m_fitWidth = addZoom("actionFitWidth", previewIcon(u"zoom-fit-width"_s),
+                         u"По ширине страницы"_s, u"Растянуть страницу на всю ширину окна"_s,
+                         [this] { m_view->fitToWidth(); });
     QAction *zoomIn = add("actionZoomIn", previewIcon(u"zoom-in"_s), u"Крупнее"_s,
                           u"Увеличить масштаб"_s, [this] {
                               m_view->zoomIn();
@@ -363,6 +383,8 @@ void TQRPreviewWindow::updateNavigation()
     m_lastPage->setEnabled(current < count);
     m_pageLabel->setText(u"Страница %1 из %2"_s.arg(current).arg(count));
 
+    // The ticks follow the view here; that must not zoom again.
+    const QScopedValueRollback following(m_followingView, true);
     switch (m_view->zoomMode()) {
     case QPrintPreviewWidget::FitInView:
         m_fitPage->setChecked(true);

@@ -92,4 +92,6 @@ private:
     QAction *m_nextPage = nullptr;
     QAction *m_lastPage = nullptr;
     QLabel *m_pageLabel = nullptr;
+    // Set while the zoom ticks are brought in line with the view.
+    bool m_followingView = false;
 };

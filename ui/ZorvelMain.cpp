@@ -5,6 +5,7 @@
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "ui/About.h"
+#include "ui/DownButton.h"
 #include "ui/FeatureCaption.h"
 #include "ui/FontFamily.h"
 #include "ui/Pictures.h"
@@ -138,8 +139,15 @@ void TZorvelPolForm::setUpHeader()
     for (QAbstractButton *button : m_boneButtons)
         addTo(m_boneGroup, static_cast<QToolButton *>(button), BoneCaptionPixels);
 
-    connect(m_sectionGroup, &QButtonGroup::idClicked, this, &TZorvelPolForm::ButtonOtdelClick);
-    connect(m_boneGroup, &QButtonGroup::idClicked, this, &TZorvelPolForm::ButtonOtdelClick);
+    // A click can only reach a button on show, whose groups already agree
+    // with the panel on show; a button made down some other way (a hidden
+    // bone button checked from outside) brings the other group in line too.
+    const auto navigate = [this](int tag) {
+        ButtonOtdelClick(tag);
+        alignNavigationButtons();
+    };
+    onButtonDown(m_sectionGroup, this, navigate);
+    onButtonDown(m_boneGroup, this, navigate);
 }
 
 void TZorvelPolForm::setUpPanels()
@@ -210,7 +218,7 @@ void TZorvelPolForm::setUpPanels()
             button->setChecked(option.value == OptionNotCounted);
             group->addButton(button, tag);
         }
-        connect(group, &QButtonGroup::idClicked, this, &TZorvelPolForm::ButtonSelectClick);
+        onButtonDown(group, this, [this](int tag) { ButtonSelectClick(tag); });
     }
 }
 
@@ -331,6 +339,18 @@ void TZorvelPolForm::ButtonOtdelClick(int tag)
     panelOf(target)->show();
     panelOf(m_currentPanel)->hide();
     m_currentPanel = target;
+}
+
+void TZorvelPolForm::alignNavigationButtons()
+{
+    // Checking a button that is already down emits nothing, so this settles
+    // at once: the handler it may start finds its panel on show.
+    if (m_currentPanel <= LastBonePanel) {
+        ui->ButtonOtdel->setChecked(true);
+        m_boneGroup->button(m_currentPanel)->setChecked(true);
+    } else {
+        m_sectionGroup->button(m_currentPanel)->setChecked(true);
+    }
 }
 
 void TZorvelPolForm::ButtonSelectClick(int tag)

@@ -51,6 +51,8 @@ private:
     void setUpResultStrip();
     void setUpMenu();
     void followWidth();
+    // Puts the down navigation buttons where the panel on show wants them.
+    void alignNavigationButtons();
     QFrame *panelOf(int panelNumber) const;
 
     std::unique_ptr<Ui::TZorvelPolForm> ui;

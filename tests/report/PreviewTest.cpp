@@ -7,6 +7,8 @@
 #include "report/ReportPol.h"
 #include "tests/report/PdfWords.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -22,7 +24,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <array>
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace zorvel::test;
@@ -183,33 +188,75 @@ void PreviewTest::actions()
     });
 }
 
+// However a zoom becomes the ticked one (a click, setChecked, an assistive
+// tool's "Toggle" on its toolbar button), the page takes that zoom; clicking
+// or toggling the ticked one applies it again and keeps it ticked.
 void PreviewTest::zoom_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("path");
 
-    QTest::newRow("100 %") << u"actionZoom100"_s << int(QPrintPreviewWidget::CustomZoom);
-    QTest::newRow("fit width") << u"actionFitWidth"_s << int(QPrintPreviewWidget::FitToWidth);
-    QTest::newRow("fit page") << u"actionFitPage"_s << int(QPrintPreviewWidget::FitInView);
+    const std::array<std::tuple<const char *, const char *, int>, 3> zooms {{
+        {"100 %", "actionZoom100", QPrintPreviewWidget::CustomZoom},
+        {"fit width", "actionFitWidth", QPrintPreviewWidget::FitToWidth},
+        {"fit page", "actionFitPage", QPrintPreviewWidget::FitInView},
+    }};
+    for (const auto &[row, name, mode] : zooms) {
+        for (const char *path : {"trigger", "setChecked", "toggle", "accessible toggle",
+                                 "ticked, trigger", "ticked, accessible toggle"})
+            QTest::addRow("%s, %s", row, path)
+                << QString::fromLatin1(name) << mode << QString::fromLatin1(path);
+    }
 }
 
 void PreviewTest::zoom()
 {
     QFETCH(QString, name);
     QFETCH(int, mode);
+    QFETCH(QString, path);
 
     TQRZorvelForm report;
     runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QPrintPreviewWidget *view = window->previewWidget();
-        // Start from a zoom none of the three gives.
-        view->setZoomFactor(0.37);
         QAction *action = window->findChild<QAction *>(name);
-        action->trigger();
+        QWidget *button = window->findChild<QToolBar *>()->widgetForAction(action);
+        QVERIFY(button);
+        if (path.startsWith(u"ticked"_s)) {
+            action->trigger();
+            QVERIFY(action->isChecked());
+        }
+        // Then a zoom none of the three gives, taken as the user takes it.
+        actionNamed(window, "actionZoomOut")->trigger();
+        actionNamed(window, "actionZoomOut")->trigger();
+        if (path.startsWith(u"ticked"_s)) {
+            // The tick stays on a zoom the view no longer has; its click still
+            // puts the page back into it.
+            action->setChecked(true);
+            view->setZoomFactor(0.37);
+        }
+        QCOMPARE_NE(int(view->zoomMode()), int(QPrintPreviewWidget::FitInView));
+        QVERIFY(!qFuzzyCompare(view->zoomFactor(), 1.0));
+
+        if (path.endsWith(u"trigger"_s)) {
+            action->trigger();
+        } else if (path == u"setChecked"_s) {
+            action->setChecked(true);
+        } else if (path == u"toggle"_s) {
+            static_cast<QAbstractButton *>(button)->toggle();
+        } else {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(iface && iface->actionInterface());
+            QVERIFY(iface->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::toggleAction()));
+            iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
         QCOMPARE(int(view->zoomMode()), mode);
         if (mode == QPrintPreviewWidget::CustomZoom)
             QCOMPARE(view->zoomFactor(), 1.0);
         QVERIFY(action->isChecked());
+        QCOMPARE(qobject_cast<QAbstractButton *>(button)->isChecked(), true);
     });
 }
 

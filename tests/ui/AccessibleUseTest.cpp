@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every way a user has to make a button the down one (a mouse click, the
+// keyboard, an assistive tool's "Toggle" or press action, toggle(),
+// setChecked) must do what a click does: the count, ДК, the verdict and the
+// printed page follow the down buttons, and the navigation stays whole.
+#include "core/FeatureCatalogue.h"
+#include "report/QRLabel.h"
+#include "report/ReportPol.h"
+#include "tests/ui/WindowDriver.h"
+#include "ui/DownButton.h"
+#include "ui/ZorvelMain.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+#include <array>
+
+using namespace zorvel;
+using namespace zorvel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How a button is made the down one.
+enum class Path { Mouse, Key, Click, AccessibleToggle, AccessiblePress, Toggle, SetChecked };
+
+const std::array<std::pair<Path, const char *>, 7> Paths {{
+    {Path::Mouse, "mouse"},
+    {Path::Key, "space key"},
+    {Path::Click, "click()"},
+    {Path::AccessibleToggle, "accessible Toggle"},
+    {Path::AccessiblePress, "accessible press"},
+    {Path::Toggle, "toggle()"},
+    {Path::SetChecked, "setChecked"},
+}};
+
+// Presses through the accessible interface as a screen reader or switch
+// access does; false when the button does not offer the action.
+bool accessibleAction(QAbstractButton *button, const QString &action)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+    if (!iface || !iface->actionInterface()
+        || !iface->actionInterface()->actionNames().contains(action))
+        return false;
+    iface->actionInterface()->doAction(action);
+    return true;
+}
+
+void press(QAbstractButton *button, Path path)
+{
+    switch (path) {
+    case Path::Mouse:
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+    case Path::Key:
+        // Buttons that take no focus still answer a key sent to them.
+        QTest::keyClick(button, Qt::Key_Space);
+        break;
+    case Path::Click:
+        button->click();
+        break;
+    case Path::AccessibleToggle:
+        QVERIFY(accessibleAction(button, QAccessibleActionInterface::toggleAction()));
+        break;
+    case Path::AccessiblePress:
+        // A checkable button may offer only "Toggle"; then press is that.
+        if (!accessibleAction(button, QAccessibleActionInterface::pressAction()))
+            QVERIFY(accessibleAction(button, QAccessibleActionInterface::toggleAction()));
+        break;
+    case Path::Toggle:
+        button->toggle();
+        break;
+    case Path::SetChecked:
+        button->setChecked(true);
+        break;
+    }
+    // The accessible press is an animated click that ends on a timer.
+    QTRY_VERIFY(!button->isDown());
+}
+
+TQRLabel *reportLabel(int tag)
+{
+    for (QObject *child : QRZorvelForm->children()) {
+        if (auto *label = qobject_cast<TQRLabel *>(child); label && label->tag() == tag)
+            return label;
+    }
+    qFatal("no report label with tag %d", tag);
+    return nullptr;
+}
+
+// One step of a user's work: the option button (by tag) and the way pressed.
+struct Step {
+    int tag;
+    Path path;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Path)
+Q_DECLARE_METATYPE(QList<Step>)
+
+class AccessibleUseTest : public QObject, public WindowDriver
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
+
+    void eachWayDownRunsTheHandlerOnce_data();
+    void eachWayDownRunsTheHandlerOnce();
+    void windowAndPageFollowTheDownButtons_data();
+    void windowAndPageFollowTheDownButtons();
+    void navigationInvariantsHold_data();
+    void navigationInvariantsHold();
+
+private:
+    void checkRowsAgreeWithTheState() const;
+    void checkNavigationInvariants() const;
+};
+
+void AccessibleUseTest::eachWayDownRunsTheHandlerOnce_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<bool>("alreadyDown");
+    QTest::addColumn<int>("runs");
+
+    for (const auto &[path, name] : Paths) {
+        QTest::addRow("%s, up button", name) << path << false << 1;
+        // A click on the down button runs the handler again, as the click
+        // handler of the down button always does; anything else leaves an
+        // exclusive group as it is, so nothing happens. (Qt offers a checkable
+        // button's accessible interface "Toggle" only, no press.)
+        const bool clicks = path == Path::Mouse || path == Path::Key || path == Path::Click;
+        QTest::addRow("%s, down button", name) << path << true << (clicks ? 1 : 0);
+    }
+}
+
+void AccessibleUseTest::eachWayDownRunsTheHandlerOnce()
+{
+    QFETCH(Path, path);
+    QFETCH(bool, alreadyDown);
+    QFETCH(int, runs);
+
+    QWidget box;
+    QButtonGroup group;
+    for (int id = 0; id < 3; ++id) {
+        auto *button = new QToolButton(&box);
+        button->setCheckable(true);
+        button->setGeometry(id * 40, 0, 40, 25);
+        button->setChecked(id == 0);
+        group.addButton(button, id);
+    }
+    QList<int> seen;
+    onButtonDown(&group, &box, [&seen](int id) { seen << id; });
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    // Left behind by an earlier setChecked: must not swallow the next click.
+    group.button(2)->setChecked(true);
+    group.button(alreadyDown ? 1 : 0)->setChecked(true);
+    seen.clear();
+    press(group.button(1), path);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(seen, QList<int>(runs, 1));
+    QCOMPARE(group.checkedId(), 1);
+}
+
+void AccessibleUseTest::windowAndPageFollowTheDownButtons_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<QString>("koef");
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<QString>("marks"); // features 1, 2 and 22 on the page
+
+    for (const auto &[path, name] : Paths) {
+        // "Лобные бугры:" / "Не выражены": ДК 100, "М".
+        QTest::addRow("%s: a male-type option", name)
+            << QList<Step> {{3, path}} << u"100"_s << u"М"_s << u"МНН"_s;
+        // Clicked, then back to "Не учитывать" the other way.
+        QTest::addRow("click, then %s on Не учитывать", name)
+            << QList<Step> {{3, Path::Mouse}, {5, path}} << u"0"_s << u"Н"_s << u"ННН"_s;
+        QTest::addRow("%s, then a click on Не учитывать", name)
+            << QList<Step> {{3, path}, {5, Path::Mouse}} << u"0"_s << u"Н"_s << u"ННН"_s;
+        // One of each sex: ДК 0 with a mark on each side.
+        QTest::addRow("%s: male-type and female-type", name)
+            << QList<Step> {{3, path}, {7, path}} << u"0"_s << u"Н"_s << u"МЖН"_s;
+        // A row on a hidden panel counts as well ("Лицевой отдел", feature 22).
+        QTest::addRow("%s: a row on a hidden panel", name)
+            << QList<Step> {{tagOf(22, OptionFemale), path}} << u"-100"_s << u"Ж"_s
+            << u"ННЖ"_s;
+        // The same option again changes nothing.
+        QTest::addRow("%s twice", name)
+            << QList<Step> {{4, path}, {4, path}} << u"-100"_s << u"Ж"_s << u"ЖНН"_s;
+    }
+}
+
+void AccessibleUseTest::windowAndPageFollowTheDownButtons()
+{
+    QFETCH(QList<Step>, steps);
+    QFETCH(QString, koef);
+    QFETCH(QString, sex);
+    QFETCH(QString, marks);
+
+    for (const Step &step : steps) {
+        QAbstractButton *target = button(optionButtonName(step.tag));
+        const bool shown = target->isVisible();
+        const Path path = shown || step.path == Path::Toggle || step.path == Path::SetChecked
+                || step.path == Path::AccessibleToggle
+            ? step.path
+            // Nobody clicks what is not on show.
+            : Path::Toggle;
+        press(target, path);
+        QVERIFY(target->isChecked());
+        checkRowsAgreeWithTheState();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), koef);
+    QCOMPARE(find<QLabel>(u"LabelSex"_s)->text(), sex);
+
+    window()->N1Click();
+    const AssessmentState &state = window()->assessment();
+    QCOMPARE(QRZorvelForm->QRLabelDK->caption(), koef);
+    QCOMPARE(QRZorvelForm->QRLabelSex->caption(), sex);
+    QCOMPARE(QRZorvelForm->QRLabelMen->caption(), QString::number(state.CountMen));
+    QCOMPARE(QRZorvelForm->QRLabelWom->caption(), QString::number(state.CountWom));
+    const std::array<int, 3> features {1, 2, 22};
+    for (int i = 0; i < 3; ++i) {
+        const int feature = features[i];
+        QCOMPARE(reportLabel(MarkTagBase + feature)->caption(), marks.at(i));
+        // The page's text is the one of the button that is down.
+        const OptionValue down = static_cast<OptionValue>(
+            button(optionButtonName(tagOf(feature, OptionMale)))->group()->checkedId() % 3);
+        QCOMPARE(reportLabel(OptionTextTagBase + feature)->caption(),
+                 QString::fromUtf8(ReportTextOf(feature, down)));
+    }
+}
+
+// Every row's down button is the option the state holds, and the counts are
+// those of the down buttons.
+void AccessibleUseTest::checkRowsAgreeWithTheState() const
+{
+    const AssessmentState &state = window()->assessment();
+    int men = 0;
+    int women = 0;
+    for (int feature = 0; feature < FeatureCount; ++feature) {
+        const int down
+            = button(optionButtonName(tagOf(feature, OptionMale)))->group()->checkedId();
+        QCOMPARE(down, tagOf(feature, state.FeatureOptions[feature]));
+        men += down % 3 == OptionMale;
+        women += down % 3 == OptionFemale;
+    }
+    QCOMPARE(state.CountMen, men);
+    QCOMPARE(state.CountWom, women);
+    QCOMPARE(state.CountUnknown, FeatureCount - men - women);
+}
+
+void AccessibleUseTest::navigationInvariantsHold_data()
+{
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("panel");
+
+    for (const auto &[path, name] : Paths) {
+        QTest::addRow("%s: Лицевой отдел", name)
+            << QStringList {u"SpeedButton2"_s} << path << u"PanelLic"_s;
+        QTest::addRow("%s: Теменная, Лицевой, Мозговой", name)
+            << QStringList {u"SpeedButton6"_s, u"SpeedButton2"_s, u"ButtonOtdel"_s} << path
+            << u"PanelTem"_s;
+        QTest::addRow("%s: Швы, Нижняя челюсть", name)
+            << QStringList {u"SpeedButton4"_s, u"SpeedButton3"_s} << path << u"PanelChel"_s;
+        QTest::addRow("%s: Височная, then Мозговой again", name)
+            << QStringList {u"SpeedButton9"_s, u"ButtonOtdel"_s} << path << u"PanelVis"_s;
+    }
+    // A bone button made down while hidden takes the section along with it.
+    QTest::newRow("a hidden bone button checked")
+        << QStringList {u"SpeedButton2"_s, u"SpeedButton7"_s} << Path::SetChecked
+        << u"PanelZat"_s;
+    QTest::newRow("a hidden bone button toggled through its accessible interface")
+        << QStringList {u"SpeedButton4"_s, u"SpeedButton8"_s} << Path::AccessibleToggle
+        << u"PanelOsn"_s;
+}
+
+void AccessibleUseTest::navigationInvariantsHold()
+{
+    QFETCH(QStringList, presses);
+    QFETCH(Path, path);
+    QFETCH(QString, panel);
+
+    for (const QString &name : presses) {
+        press(button(name), path);
+        checkNavigationInvariants();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(visiblePanels(), panel);
+}
+
+void AccessibleUseTest::checkNavigationInvariants() const
+{
+    const QStringList shown = visiblePanels().split(u',');
+    QCOMPARE(shown.size(), 1);
+    const int current = int(PanelNames.indexOf(shown.front())) + 1;
+    const bool brain = current <= LastBonePanel;
+    for (const QString &name : BoneButtons)
+        QCOMPARE(button(name)->isVisible(), brain);
+    if (brain) {
+        QVERIFY(button(SectionButtons[0])->isChecked());
+        QVERIFY(button(BoneButtons[current - 1])->isChecked());
+    } else {
+        QVERIFY(button(SectionButtons[current - LastBonePanel])->isChecked());
+    }
+}
+
+QTEST_MAIN(AccessibleUseTest)
+#include "AccessibleUseTest.moc"
