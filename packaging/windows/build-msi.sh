@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Builds the Windows installer zorvel-VERSION-x64.msi with wixl from the cross
+# build's install tree and the Windows Qt it was built against.
+#
+#   packaging/windows/build-msi.sh INSTALL_TREE QT_DIR VERSION [OUT_DIR]
+#
+# INSTALL_TREE: what `cmake --install` of the cross build wrote (bin/zorvel.exe);
+# QT_DIR: the folder scripts/windows-qt.sh printed; VERSION: e.g. 1.0.0 (three
+# numbers, as Windows Installer compares them); OUT_DIR: where the MSI goes
+# (default: the current folder). Prints the MSI's path on its last line.
+# Needs: wixl and msitools (msibuild, msiinfo), x86_64-w64-mingw32-objdump.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+say() { printf 'build-msi: %s\n' "$*" >&2; }
+fail() {
+    say "$*"
+    exit 1
+}
+
+[ $# -ge 3 ] || fail "usage: build-msi.sh INSTALL_TREE QT_DIR VERSION [OUT_DIR]"
+tree=$(cd "$1" && pwd) || fail "no install tree at $1"
+qt=$(cd "$2" && pwd) || fail "no Qt at $2"
+version=$3
+out=${4:-.}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+command -v wixl >/dev/null || fail "wixl is missing (apt-get install wixl)"
+command -v msibuild >/dev/null || fail "msibuild is missing (apt-get install msitools)"
+objdump=x86_64-w64-mingw32-objdump
+command -v "$objdump" >/dev/null || fail "$objdump is missing (apt-get install binutils-mingw-w64-x86-64)"
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the version '$version' is not three numbers"
+
+bin=$tree/bin
+icon=$root/resources/zorvel.ico
+shipped=(
+    "$bin/zorvel.exe"
+    "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$qt/bin/Qt6PrintSupport.dll"
+    "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/styles/qwindowsvistastyle.dll"
+    "$qt/translations/qtbase_ru.qm" "$icon"
+)
+for file in "${shipped[@]}"; do
+    [ -f "$file" ] || fail "$file is missing"
+done
+
+# Every DLL a shipped binary links that is not part of Windows must be shipped
+# too: Windows itself has no Qt and no mingw runtime.
+names=" "
+for file in "${shipped[@]}"; do
+    names+="$(basename "$file" | tr '[:upper:]' '[:lower:]') "
+done
+for file in "${shipped[@]}"; do
+    case $file in *.exe | *.dll) ;; *) continue ;; esac
+    headers=$("$objdump" -p "$file" 2>&1) || fail "$(basename "$file") is no Windows binary"
+    for dll in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]'); do
+        case $dll in
+        qt6* | lib* | *gcc* | *stdc++* | *pthread*)
+            [[ $names == *" $dll "* ]] || fail "$(basename "$file") needs $dll, which is not shipped"
+            ;;
+        esac
+    done
+done
+
+msi=$out/zorvel-$version-x64.msi
+say "building $(basename "$msi")"
+# wixl finds files relative to the folder it runs in: lay them out as the
+# installed program has them.
+stage=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-msi.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
+cp "$bin/zorvel.exe" "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport}.dll "$icon" "$stage/"
+cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+cp "$qt/translations/qtbase_ru.qm" "$stage/translations/"
+(cd "$stage" && wixl --arch x64 -D Version="$version" -o "$stage/zorvel.msi" "$here/zorvel.wxs") \
+    >"$stage/wixl.log" 2>&1 || { cat "$stage/wixl.log" >&2; fail "wixl failed"; }
+
+# What wixl 0.101 cannot write. First the code page: it writes 1252 and drops
+# every Cyrillic text, so the texts go in afterwards, in 1251.
+db=$stage/zorvel.msi
+printf '\r\n\r\n1251\t_ForceCodepage\r\n' >"$stage/_ForceCodepage.idt"
+msibuild "$db" -i "$stage/_ForceCodepage.idt" || fail "setting the code page failed"
+while IFS= read -r query; do
+    case $query in '' | --*) continue ;; esac
+    msibuild "$db" -q "$query" || fail "msibuild failed on: $query"
+done <"$here/texts.sql"
+# The defaults of the settings key are the program's own; a text changed in
+# the program must change here too.
+while IFS=$'\t' read -r _ _ _ name value _; do
+    case $name in Title | Name[1-4]) ;; *) continue ;; esac
+    grep -rqF -- "\"$value\"" "$root/core" "$root/app" \
+        || fail "the default $name '$value' is not the program's (core/, app/)"
+done < <(msiinfo export "$db" Registry | tail -n +4)
+# Then the settings component: permanent (16), so uninstalling leaves the key,
+# and installed only when the key has none of its values yet.
+attributes=$(msiinfo export "$db" Component | awk -F'\t' '$1 == "SettingsDefaults" { print $4 }')
+[ -n "$attributes" ] || fail "the component SettingsDefaults is missing"
+condition='NOT (ZORVEL_HAS_TITLE OR ZORVEL_HAS_NAME1 OR ZORVEL_HAS_NAME2 OR ZORVEL_HAS_NAME3 OR ZORVEL_HAS_NAME4)'
+msibuild "$db" -q "UPDATE \`Component\` SET \`Attributes\` = $((attributes | 16)), \`Condition\` = '$condition' WHERE \`Component\` = 'SettingsDefaults'" \
+    || fail "making the settings component permanent failed"
+for table in Property Feature Shortcut LaunchCondition Registry; do
+    if msiinfo export "$db" "$table" | grep -q 'ru:'; then
+        fail "a Russian text of the $table table is missing from texts.sql"
+    fi
+done
+
+mv "$db" "$msi"
+say "$(basename "$msi"): $(du -h "$msi" | cut -f1)"
+echo "$msi"

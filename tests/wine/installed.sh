@@ -1,0 +1,517 @@
+#!/usr/bin/env bash
+# The Windows installer and the program it installs, under Wine, driven the way
+# an administrator and an expert drive them: a silent install into a fresh Wine
+# prefix, the settings key it creates, the installed zorvel.exe on an X server
+# of its own taking clicks on the option and navigation buttons and typed
+# numbers, Ctrl+P, the previewed page saved as PDF through the preview's own
+# save dialog, the end through "Файл" → "Выход"; the PDF read back, and its
+# words measured against the page the Linux build prints for the same marks.
+# Then a silent uninstall, which leaves the key, and an upgrade, which leaves
+# one entry in "Programs and Features" and the key's values as they were.
+#
+# Usage: installed.sh MSI [LINUX_ZORVEL [NEWER_MSI]]
+#
+# MSI: zorvel-1.0.0-x64.msi from packaging/windows/build-msi.sh; LINUX_ZORVEL:
+# the Linux build's program, whose page is the reference for the word
+# positions; NEWER_MSI: the same build stamped with a higher version, for the
+# upgrade. Without the last two those parts are skipped, and said so.
+# The Linux program runs in a mount namespace of its own with an empty tmpfs
+# over /etc/xdg, like tests/realx, so the machine's settings are never touched;
+# Wine runs in a prefix under a temporary folder, never ~/.wine.
+# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing).
+set -euo pipefail
+
+note() { echo "wine-installed: $*"; }
+# Numbers are read and written with a point whatever the locale the run takes.
+awk() { LC_ALL=C command awk "$@"; }
+skip() {
+    echo "wine-installed: SKIPPED: $*" >&2
+    exit 77
+}
+
+# Where a word may stand off the Linux page's: 0.1 mm, in points.
+tolerance=$(awk 'BEGIN { printf "%.4f", 0.1 / 25.4 * 72 }')
+
+# The marks clicked, and what the page must then say (as tests/realx).
+expected="Результаты: Муж: 6 Жен: 3 Неопр: 31 ДК: 30,103 ПОЛ: М"
+expectedMarks="ММННЖЖН""НМНМ""ННН""Н""ННННННН""МЖНННННН""НННННННН""МН"
+# The five values of the settings key, as the program's first start writes them.
+expectedKey="Title=Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ
+Name1=Воронцов А.В.
+Name2=Белова Н.С.
+Name3=Громов И.П.
+Name4=Ларионова Е.М."
+
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# ---------------------------------------------------------------------------
+# Driving a program on the X server in DISPLAY, shared by the Windows and the
+# Linux run. The caller sets: program (its pid), originX/originY (the main
+# window's client area below the menu bar, on the screen), menuBar (its
+# height), pdfTyped (what to type into the save dialog), pdfFile (where the
+# file then is), log.
+# ---------------------------------------------------------------------------
+
+# Clicks the middle of a feature row's option button: x and width as in the
+# table (ui/RowGeometry.cpp), top in panel coordinates, 25 px high; the panels
+# stand at y 65 of the client area.
+click_option() {
+    click_at $(($1 + $2 / 2)) $((65 + $3 + 12))
+}
+
+# Clicks the middle of a header navigation button (150 or 120 px wide, 25 high).
+click_header() {
+    local width=120
+    [ "$2" -ne 0 ] || width=150
+    click_at $(($1 + width / 2)) $(($2 + 12))
+}
+
+click_at() {
+    drive mousemove --sync $((originX + $1)) $((originY + $2)) click 1
+}
+
+# One xdotool step, bounded: a --sync step never returns should the window go.
+drive() {
+    timeout 10 xdotool "$@" >/dev/null || fail "xdotool $* did not complete"
+}
+
+# Sets found to the visible window captioned $1, other than $2.
+find_window() {
+    local window
+    for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        [ "$window" != "${2-}" ] || continue
+        if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; then
+            found=$window
+            return 0
+        fi
+    done
+    return 1
+}
+
+gone() {
+    ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
+}
+
+ended() {
+    ! kill -0 "$program" 2>/dev/null
+}
+
+# wait_for SECONDS WHAT COMMAND...: polls every tenth of a second.
+wait_for() {
+    local tries=$(($1 * 10)) what=$2
+    shift 2
+    while ! "$@"; do
+        if [ -n "${program-}" ] && [ "$*" != ended ] && ended; then
+            fail "the program ended while waiting for $what"
+        fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+start_x() {
+    # -displayfd: the server picks a free display itself.
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        9>"$1/display" 2>"$1/xvfb.log" &
+    xserver=$!
+    wait_for 10 "the X server to start" test -s "$1/display"
+    DISPLAY=:$(cat "$1/display")
+    export DISPLAY
+}
+
+# The session of an expert, once the main window is up: the marks, both
+# numbers, Ctrl+P, the preview's save, its close, the menu's exit.
+drive_session() {
+    # Frontal bone, shown at the start:
+    click_option 144 217 16 # 0 male-type
+    click_option 144 193 56 # 1 male-type
+    click_option 144 193 96 # 2 male-type ...
+    click_option 479 112 96 # ... then "Не учитывать" again
+    click_option 344 129 208 # 39 female-type
+    click_option 360 177 288 # 4 female-type, on the second line of its row
+    # Parietal bone, through its bone button:
+    click_header 120 32 # "Теменная кость"
+    click_option 160 169 72 # 7 male-type
+    # The facial section, then the sutures:
+    click_header 150 0 # "Лицевой отдел"
+    click_option 144 193 8 # 21 male-type
+    click_option 344 129 48 # 22 female-type
+    click_header 448 0 # "Швы"
+    click_option 276 93 32 # 37 male-type
+    # Back to the brain section, which returns to the bone last chosen.
+    click_header 0 0 # "Мозговой отдел"
+    click_option 160 169 168 # 9 male-type
+    # Appendix and conclusion numbers, in the result strip's two fields.
+    click_at 435 479
+    drive type --delay 20 12
+    click_at 540 479
+    drive type --delay 20 345
+
+    drive windowfocus --sync "$main"
+    drive key ctrl+p
+    wait_for 30 "the print preview" find_window "Зорвел" "$main"
+    preview=$found
+    drive windowfocus --sync "$preview"
+    drive key ctrl+s
+    wait_for 30 "the save dialog" find_window "Сохранить страницу"
+    dialog=$found
+    drive windowfocus --sync "$dialog"
+    # The file name field has the focus; the PDF filter is the first one.
+    sleep 0.5
+    drive type --delay 10 "$pdfTyped"
+    drive key Return
+    wait_for 30 "the PDF to be saved" test -s "$pdfFile"
+    wait_for 10 "the save dialog to close" gone "$dialog"
+
+    # "Закрыть" is Escape in the preview; then "Файл", last item "Выход".
+    drive windowfocus --sync "$preview"
+    drive key Escape
+    wait_for 10 "the preview to close" gone "$preview"
+    click_at 20 $((-menuBar / 2))
+    sleep 0.5
+    drive key Up Return
+    wait_for 30 "the program to end" ended
+}
+
+# Reads the printed page: text checks against what the marks give.
+check_page() {
+    local pdf=$1 txt=$2 text marks
+    pdftotext -layout "$pdf" "$txt"
+    text=$(tr -s ' \t' '  ' <"$txt" | sed 's/^ //; s/ $//')
+    for line in "$expected" "Приложение № 12" "к заключению эксперта ( к акту ) № 345" \
+        "Судебно-медицинский эксперт Воронцов А.В." \
+        "Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ" \
+        "Следы или отсутствует Ж"; do
+        case "$text" in
+        *"$line"*) ;;
+        *) fail "the printed page lacks \"$line\"" ;;
+        esac
+    done
+    marks=$(awk '$1 != "Результаты:" && ($NF == "М" || $NF == "Ж" || $NF == "Н") { printf "%s", $NF }' "$txt")
+    [ "$marks" = "$expectedMarks" ] || fail "the rows' marks read $marks, not $expectedMarks"
+}
+
+# Every word's box of a PDF, one line each: text xMin yMin xMax yMax, in points.
+word_boxes() {
+    pdftotext -bbox "$1" - | sed -n 's/.*<word xMin="\([^"]*\)" yMin="\([^"]*\)" xMax="\([^"]*\)" yMax="\([^"]*\)">\(.*\)<\/word>.*/\5 \1 \2 \3 \4/p'
+}
+
+fail() {
+    echo "wine-installed: FAILED: $*" >&2
+    if [ -n "${DISPLAY-}" ] && [ -n "${work-}" ]; then
+        import -window root "$work/failed-screen.png" 2>/dev/null \
+            && echo "wine-installed: screenshot: $work/failed-screen.png" >&2
+    fi
+    if [ -n "${log-}" ] && [ -s "$log" ]; then
+        echo "wine-installed: the program said:" >&2
+        tail -n 30 "$log" | sed 's/^/  | /' >&2
+    fi
+    exit 1
+}
+
+# ---------------------------------------------------------------------------
+# The Linux reference page, in a mount namespace of its own (--linux-page).
+# ---------------------------------------------------------------------------
+linux_page() {
+    local out=$1 binary=$2
+    mount -t tmpfs -o mode=0755,size=1m zorvel-wine-xdg /etc/xdg
+    if ! mountpoint -q /etc/xdg || [ -n "$(ls -A /etc/xdg)" ]; then
+        fail "/etc/xdg is not the private empty folder"
+    fi
+    mkdir -p "$out/home" "$out/config" "$out/cache" "$out/runtime"
+    chmod 700 "$out/runtime"
+    log=$out/zorvel.log
+    xserver=
+    program=
+    trap 'kill ${program:-} ${xserver:-} 2>/dev/null || true' EXIT
+    start_x "$out"
+    (
+        unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
+        exec env QT_QPA_PLATFORM=xcb LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+            HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache" \
+            XDG_RUNTIME_DIR="$out/runtime" CUPS_SERVER="$out/no-cups.sock" \
+            DBUS_SESSION_BUS_ADDRESS="unix:path=$out/no-bus" "$binary"
+    ) >"$log" 2>&1 &
+    program=$!
+    wait_for 20 "the Linux main window" find_window "Зорвел"
+    main=$found
+    eval "$(xdotool getwindowgeometry --shell --prefix MAIN_ "$main")"
+    # No window manager: the X window is the client area, the menu bar on top
+    # of the 600 x 501 area of header, panel and result strip.
+    menuBar=$((MAIN_HEIGHT - 501))
+    originX=$MAIN_X
+    originY=$((MAIN_Y + menuBar))
+    pdfTyped=$out/linux.pdf
+    pdfFile=$out/linux.pdf
+    drive_session
+    local code=0
+    wait "$program" || code=$?
+    program=
+    [ "$code" -eq 0 ] || fail "the Linux program's exit code is $code"
+}
+
+if [ "${1-}" = --linux-page ]; then
+    shift
+    linux_page "$@"
+    exit 0
+fi
+
+# ---------------------------------------------------------------------------
+# The Windows side.
+# ---------------------------------------------------------------------------
+[ $# -ge 1 ] || { echo "usage: installed.sh MSI [LINUX_ZORVEL [NEWER_MSI]]" >&2; exit 1; }
+msi=$(realpath "$1")
+linux=${2:+$(realpath "$2")}
+newer=${3:+$(realpath "$3")}
+[ -f "$msi" ] || fail "no installer at $1"
+
+wine_tool() {
+    command -v "$1" 2>/dev/null && return
+    [ -x "/usr/lib/wine/$1" ] && echo "/usr/lib/wine/$1"
+}
+wine=$(wine_tool wine64) || skip "wine64 is not installed"
+wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
+for tool in Xvfb xdotool pdftotext msiinfo localedef iconv import; do
+    command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
+done
+[ -f /usr/share/i18n/locales/ru_RU ] || skip "the ru_RU locale source is missing (apt-get install locales)"
+
+started=$(now)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-wine-installed.XXXXXX")
+xserver=
+program=
+cleanup() {
+    status=$?
+    [ -z "$program" ] || kill "$program" 2>/dev/null || true
+    "$wineserver" -k >/dev/null 2>&1 || true
+    [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
+    wait 2>/dev/null || true
+    if [ "$status" -eq 0 ]; then
+        rm -rf "$work"
+    else
+        echo "wine-installed: what the run left is in $work" >&2
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+
+# The Linux page first, in the background while Wine makes its prefix.
+linuxPid=
+if [ -n "$linux" ]; then
+    [ -x "$linux" ] || fail "no Linux program at $linux"
+    if [ "$(id -u)" -eq 0 ]; then
+        namespace=(unshare --mount --propagation private)
+    else
+        namespace=(unshare --user --map-root-user --mount --propagation private)
+    fi
+    if "${namespace[@]}" true 2>/dev/null && [ -d /etc/xdg ]; then
+        mkdir -p "$work/linux"
+        "${namespace[@]}" bash "$0" --linux-page "$work/linux" "$linux" \
+            >"$work/linux/run.log" 2>&1 &
+        linuxPid=$!
+    else
+        note "no private mount namespace here: the word positions are not compared"
+        linux=
+    fi
+fi
+
+# A Russian workstation: Wine takes the Windows locale (code pages 1251 and
+# 866, the regional comma) from the Unix one, which it needs installed to read
+# UTF-8 file names and command lines. Made here, so the machine's stay as they are.
+mkdir -p "$work/locale"
+localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>"$work/localedef.log" \
+    || { cat "$work/localedef.log" >&2; fail "cannot make the ru_RU.UTF-8 locale"; }
+export LOCPATH=$work/locale
+# (bash itself reads its locale before LOCPATH reaches it: hence the silence)
+{ export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8; } 2>/dev/null
+unset WAYLAND_DISPLAY
+# The X server comes first: Wine's desktop process, started with the prefix
+# and kept by the server, takes the display it finds then for every window.
+start_x "$work"
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+# No prompt for Mono or Gecko; no desktop menu entries written for the host.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+w() { "$wine" "$@" </dev/null; }
+# A path of this machine as Wine's drive Z: names it.
+to_windows() { echo "Z:${1//\//\\}"; }
+# A Windows console writes code page 866 into a pipe.
+reg_query() { w reg query "$@" 2>/dev/null | iconv -f CP866 -t UTF-8 | tr -d '\r'; }
+# The settings key's values in the 32-bit view, one name=value a line, sorted.
+key_values() {
+    reg_query 'HKLM\Software\Talvex\Morindal' /reg:32 \
+        | sed -n 's/^    \([^ ]*\)    REG_SZ    \(.*\)$/\1=\2/p' | sort
+}
+sorted_expected_key() { sort <<<"$expectedKey"; }
+# The uninstall entries whose DisplayName is Зорвел, one ProductCode a line.
+zorvel_entries() {
+    local uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+    reg_query "$uninstall" /s /v DisplayName | awk '
+        /^HKEY_LOCAL_MACHINE/ { key = $0; sub(/.*\\/, "", key) }
+        / DisplayName +REG_SZ +Зорвел$/ { print key }'
+}
+entry_value() {
+    reg_query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" /v "$2" \
+        | sed -n "s/^    $2    REG_[A-Z_]*    //p"
+}
+install_msi() {
+    w msiexec /i "$(to_windows "$1")" /qn /l*v "$(to_windows "$work/$2")" \
+        || fail "msiexec /i $(basename "$1") failed (log: $work/$2)"
+
+}
+
+# One server for the whole run, kept between the steps.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+"$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1 \
+    || { cat "$work/wineboot.log" >&2; fail "making the Wine prefix failed"; }
+note "Wine prefix made in $(since "$started") s"
+
+# The page's face is Arial and the window's Times New Roman; Wine has neither.
+# Liberation Sans and Serif have their metrics, and the Linux build uses them:
+# Wine lists them under the Windows names.
+cat >"$work/fonts.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="Liberation Sans"
+"Times New Roman"="Liberation Serif"
+EOF
+w regedit /S "$(to_windows "$work/fonts.reg")" >/dev/null 2>&1 \
+    || fail "setting the font replacements failed"
+
+drive_c=$WINEPREFIX/drive_c
+programDir="$drive_c/Program Files/Zorvel"
+# Windows puts a per-machine install's shortcut into the all-users menu; Wine's
+# msiexec keeps ProgramMenuFolder the installing user's even then.
+shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зорвел.lnk"
+    "$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Зорвел.lnk")
+shortcut_there() { [ -f "${shortcuts[0]}" ] || [ -f "${shortcuts[1]}" ]; }
+installedFiles=(zorvel.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll
+    platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
+version=$(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductVersion" { print $2 }' | tr -d '\r')
+
+# --- Silent install -----------------------------------------------------------
+mark=$(now)
+install_msi "$msi" install.log
+note "installed $(basename "$msi") silently in $(since "$mark") s"
+for file in "${installedFiles[@]}"; do
+    [ -f "$programDir/$file" ] || fail "the install lacks Program Files/Zorvel/$file"
+done
+shortcut_there || fail "no Start-menu shortcut Зорвел.lnk"
+mapfile -t entries < <(zorvel_entries)
+[ "${#entries[@]}" -eq 1 ] || fail "${#entries[@]} uninstall entries named Зорвел, not one"
+[ "$(entry_value "${entries[0]}" DisplayVersion)" = "$version" ] \
+    || fail "the uninstall entry's version is not $version"
+[ "$(entry_value "${entries[0]}" Publisher)" = Talvex ] || fail "the uninstall entry has no publisher Talvex"
+[ "$(key_values)" = "$(sorted_expected_key)" ] \
+    || fail "the installer's settings key in the 32-bit view holds [$(key_values)]"
+if reg_query 'HKLM\Software\Talvex\Morindal' /reg:64 | grep -q REG_SZ; then
+    fail "the installer wrote the settings key into the 64-bit view"
+fi
+note "key HKLM\\Software\\WOW6432Node\\Talvex\\Morindal holds the five values"
+
+# --- The installed program, driven -------------------------------------------
+mkdir -p "$drive_c/zorvel-out"
+pdfTyped='C:\zorvel-out\appendix.pdf'
+pdfFile=$drive_c/zorvel-out/appendix.pdf
+log=$work/zorvel.log
+mark=$(now)
+(cd "$programDir" && exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe') >"$log" 2>&1 &
+program=$!
+wait_for 60 "the main window" find_window "Зорвел"
+main=$found
+eval "$(xdotool getwindowgeometry --shell --prefix MAIN_ "$main")"
+note "main window at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT, shown after $(since "$mark") s"
+# No window manager: Wine's X window is the client area, as on Linux.
+[ "$MAIN_WIDTH" -eq 600 ] || fail "the main window is $MAIN_WIDTH px wide, not 600"
+menuBar=$((MAIN_HEIGHT - 501))
+if [ "$menuBar" -lt 10 ] || [ "$menuBar" -gt 60 ]; then
+    fail "the main window is $MAIN_HEIGHT px high: no room for a menu bar above 501 px"
+fi
+originX=$MAIN_X
+originY=$((MAIN_Y + menuBar))
+sleep 1
+import -window root "$work/started.png" 2>/dev/null || true
+drive_session
+code=0
+wait "$program" || code=$?
+program=
+note "program ended with exit code $code after $(since "$mark") s"
+[ "$code" -eq 0 ] || fail "the program's exit code is $code"
+[ "$(key_values)" = "$(sorted_expected_key)" ] || fail "the program's start changed the settings key"
+
+check_page "$pdfFile" "$work/appendix.txt"
+note "the printed page reads: $expected"
+
+# --- The words where the Linux build puts them --------------------------------
+if [ -n "$linux" ]; then
+    wait "$linuxPid" || { cat "$work/linux/run.log" >&2; fail "the Linux reference run failed"; }
+    linuxPid=
+    word_boxes "$work/linux/linux.pdf" >"$work/linux.words"
+    word_boxes "$pdfFile" >"$work/windows.words"
+    [ -s "$work/linux.words" ] || fail "the Linux page has no words"
+    awk -v tol="$tolerance" '
+        function abs(v) { return v < 0 ? -v : v }
+        NR == FNR { linux[FNR] = $0; n = FNR; next }
+        {
+            m = FNR
+            if (m > n) { print "extra word " $0; bad = 1; next }
+            split(linux[m], l, " ")
+            if (l[1] != $1) { print "word " m " is \"" $1 "\", on Linux \"" l[1] "\""; bad = 1; next }
+            for (i = 2; i <= 5; i++) {
+                d = abs($i - l[i])
+                if (d > worst) worst = d
+                if (d > tol) { printf "\"%s\" stands %.3f mm off\n", $1, d * 25.4 / 72; bad = 1; break }
+            }
+        }
+        END {
+            if (FNR < n) { print "the Windows page lacks " n - FNR " words"; bad = 1 }
+            printf "worst offset %.4f mm over %d words\n", worst * 25.4 / 72, n > "/dev/stderr"
+            exit bad
+        }' "$work/linux.words" "$work/windows.words" >"$work/positions.txt" 2>"$work/positions.sum" \
+        || { head -n 20 "$work/positions.txt" >&2; fail "words stand off the Linux page's places"; }
+    note "every word within 0.1 mm of the Linux page: $(cat "$work/positions.sum")"
+else
+    note "no Linux program given: the word positions are not compared"
+fi
+
+# --- Silent uninstall ---------------------------------------------------------
+mark=$(now)
+w msiexec /x "$(to_windows "$msi")" /qn /l*v "$(to_windows "$work/uninstall.log")" \
+    || fail "msiexec /x failed (log: $work/uninstall.log)"
+for file in "${installedFiles[@]}"; do
+    [ ! -e "$programDir/$file" ] || fail "the uninstall left Program Files/Zorvel/$file"
+done
+! shortcut_there || fail "the uninstall left the Start-menu shortcut"
+[ -z "$(zorvel_entries)" ] || fail "the uninstall left the entry in Programs and Features"
+[ "$(key_values)" = "$(sorted_expected_key)" ] || fail "the uninstall did not leave the settings key as it was"
+note "uninstalled silently in $(since "$mark") s: files, shortcut and entry gone, key left"
+
+# --- An existing key is never touched; a newer version replaces an older one ---
+# The bureau's own key: a name changed, one deleted. Installing must leave both so.
+w reg add 'HKLM\Software\Talvex\Morindal' /v Name1 /t REG_SZ /d 'Соколов П.Р.' /reg:32 /f >/dev/null \
+    || fail "cannot change Name1"
+w reg delete 'HKLM\Software\Talvex\Morindal' /v Name4 /reg:32 /f >/dev/null || fail "cannot delete Name4"
+bureauKey=$(key_values)
+install_msi "$msi" reinstall.log
+[ "$(key_values)" = "$bureauKey" ] || fail "installing over an existing key changed it: [$(key_values)]"
+note "an existing key is left as the bureau has it"
+if [ -n "$newer" ]; then
+    newVersion=$(msiinfo export "$newer" Property | awk -F'\t' '$1 == "ProductVersion" { print $2 }' | tr -d '\r')
+    install_msi "$newer" upgrade.log
+    mapfile -t entries < <(zorvel_entries)
+    [ "${#entries[@]}" -eq 1 ] || fail "after the upgrade ${#entries[@]} entries are named Зорвел, not one"
+    [ "$(entry_value "${entries[0]}" DisplayVersion)" = "$newVersion" ] \
+        || fail "the one entry left is not version $newVersion"
+    for file in "${installedFiles[@]}"; do
+        [ -f "$programDir/$file" ] || fail "the upgrade lost Program Files/Zorvel/$file"
+    done
+    [ "$(key_values)" = "$bureauKey" ] || fail "the upgrade changed the settings key"
+    note "$version then $newVersion: one entry, version $newVersion, key untouched"
+else
+    note "no newer installer given: the upgrade is not tried"
+fi
+note "passed in $(since "$started") s"
