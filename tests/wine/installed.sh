@@ -18,7 +18,9 @@
 # The Linux program runs in a mount namespace of its own with an empty tmpfs
 # over /etc/xdg, like tests/realx, so the machine's settings are never touched;
 # Wine runs in a prefix under a temporary folder, never ~/.wine.
-# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing).
+# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing). What a run
+# leaves (prefix, PDFs, logs, screenshots) is kept when it fails, or when
+# ZORVEL_KEEP_WORK is set.
 set -euo pipefail
 
 note() { echo "wine-installed: $*"; }
@@ -288,7 +290,7 @@ cleanup() {
     "$wineserver" -k >/dev/null 2>&1 || true
     [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
     wait 2>/dev/null || true
-    if [ "$status" -eq 0 ]; then
+    if [ "$status" -eq 0 ] && [ -z "${ZORVEL_KEEP_WORK-}" ]; then
         rm -rf "$work"
     else
         echo "wine-installed: what the run left is in $work" >&2
