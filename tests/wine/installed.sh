@@ -9,12 +9,12 @@
 # Then a silent uninstall, which leaves the key, and an upgrade, which leaves
 # one entry in "Programs and Features" and the key's values as they were.
 #
-# Usage: installed.sh MSI [LINUX_ZORVEL [NEWER_MSI]]
+# Usage: installed.sh MSI [--linux LINUX_ZORVEL] [--newer NEWER_MSI]
 #
 # MSI: zorvel-1.0.0-x64.msi from packaging/windows/build-msi.sh; LINUX_ZORVEL:
 # the Linux build's program, whose page is the reference for the word
 # positions; NEWER_MSI: the same build stamped with a higher version, for the
-# upgrade. Without the last two those parts are skipped, and said so.
+# upgrade. Without either, that part is skipped, and said so.
 # The Linux program runs in a mount namespace of its own with an empty tmpfs
 # over /etc/xdg, like tests/realx, so the machine's settings are never touched;
 # Wine runs in a prefix under a temporary folder, never ~/.wine.
@@ -263,11 +263,22 @@ fi
 # ---------------------------------------------------------------------------
 # The Windows side.
 # ---------------------------------------------------------------------------
-[ $# -ge 1 ] || { echo "usage: installed.sh MSI [LINUX_ZORVEL [NEWER_MSI]]" >&2; exit 1; }
+usage="usage: installed.sh MSI [--linux LINUX_ZORVEL] [--newer NEWER_MSI]"
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 1; }
+msiArgument=$1
 msi=$(realpath "$1")
-linux=${2:+$(realpath "$2")}
-newer=${3:+$(realpath "$3")}
-[ -f "$msi" ] || fail "no installer at $1"
+shift
+linux=
+newer=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --linux) linux=$(realpath "$2") ;;
+    --newer) newer=$(realpath "$2") ;;
+    *) echo "$usage" >&2; exit 1 ;;
+    esac
+    shift 2
+done
+[ -f "$msi" ] || fail "no installer at $msiArgument"
 
 wine_tool() {
     command -v "$1" 2>/dev/null && return

@@ -36,6 +36,12 @@ done
 # A program under Wine has no console, so Qt would send its messages, and
 # QtTest its whole log, to the debugger; to stderr and stdout instead.
 export WINEQT_FORCE_STDERR_LOGGING=1
+# The offscreen platform of the widget tests reads font files itself, from
+# Qt's folder by default, which has none: the Liberation faces the Linux
+# build draws with instead.
+if [ -z "${QT_QPA_FONTDIR-}" ] && [ -d /usr/share/fonts/truetype/liberation2 ]; then
+    export WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/liberation2
+fi
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No prompt for Mono or Gecko, no menu entries written for the desktop.
