@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free libraries (core and the settings key) and their tests
-# for 64-bit Windows with mingw-w64, then runs every one of those tests under
-# Wine, in a Wine prefix of its own that is made fresh and deleted afterwards.
-# Exits non-zero when the build or any test fails.
+# Everything of the Windows program that can be tried on Debian, under Wine:
+#
+# 1. the Qt-free libraries (core and the settings key) cross-built alone with
+#    mingw-w64, and their tests;
+# 2. the Windows Qt (scripts/windows-qt.sh: built once, then found in its
+#    cache), the whole program and its tests cross-built against it, the tests
+#    run under Wine (widget tests on the offscreen platform);
+# 3. the installer (packaging/windows/build-msi.sh) and the installed program
+#    driven end to end (tests/wine/installed.sh).
+#
+# The unit tests share one Wine prefix, made fresh in a temporary folder while
+# the compiler runs and deleted afterwards; the end-to-end test makes its own.
+# Exits non-zero when a build or any test fails.
 #
 #   scripts/wine-tests.sh
 #
-# ZORVEL_WIN_BUILD: build folder (default build-win/ in the repository);
-# ZORVEL_JOBS: parallel compile jobs (default 8).
-# Needs: g++-mingw-w64-x86-64-posix, wine64, cmake (ninja-build if present).
+# Steps 2 and 3 run when ZORVEL_WINDOWS_PROGRAM=1 (ZORVEL_WINDOWS_PROGRAM=0:
+# step 1 only; the default is 0 until every cross-built test passes).
+#
+# ZORVEL_WIN_BUILD: build folder of step 1 (default build-win/ in the
+# repository); ZORVEL_WIN_QT_BUILD: of steps 2 and 3 (default build-win-qt/);
+# ZORVEL_LINUX_PROGRAM: the Linux build's zorvel, whose printed page the
+# Windows one is measured against (without it the positions are not compared);
+# ZORVEL_JOBS: parallel compile jobs (default: all processors).
+# Needs what scripts/setup.sh installs: g++-mingw-w64-x86-64-posix, wine64,
+# dpkg-dev, msitools, wixl, locales, xvfb, xdotool, poppler-utils, imagemagick.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZORVEL_WIN_BUILD:-$root/build-win}
-jobs=${ZORVEL_JOBS:-8}
+qt_build=${ZORVEL_WIN_QT_BUILD:-$root/build-win-qt}
+jobs=${ZORVEL_JOBS:-$(nproc)}
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 say() { printf 'wine-tests: %s\n' "$*"; }
 fail() {
@@ -39,7 +57,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-wine.XXXXXX")
 export WINEPREFIX
-mkdir -p "$build"
+mkdir -p "$build" "$qt_build"
 boot_log=$build/wineboot.log
 boot_time=$build/wineboot.seconds
 
@@ -63,21 +81,76 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 ) &
 boot=$!
 
+# configure FOLDER OPTIONS...: Ninja where there is one, the toolchain file.
+configure() {
+    local folder=$1 generator=()
+    shift
+    if [ ! -f "$folder/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S "$root" -B "$folder" "${generator[@]}" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" >"$folder/configure.log" 2>&1 \
+        || { cat "$folder/configure.log" >&2; fail "configuring the cross build in $folder failed"; }
+}
+
+status=0
+
+# --- 1. The Qt-free libraries -------------------------------------------------
 started=$(now)
-generator=()
-if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
-    generator=(-G Ninja)
-fi
-cmake -S "$root" -B "$build" "${generator[@]}" \
-    -DZORVEL_WITH_QT=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$build/configure.log" 2>&1 \
-    || { cat "$build/configure.log" >&2; fail "configuring the cross build failed"; }
+configure "$build" -DZORVEL_WITH_QT=OFF
 cmake --build "$build" -j "$jobs"
 build_seconds=$(since "$started")
 
 wait "$boot" || { cat "$boot_log" >&2; fail "making the Wine prefix failed"; }
 [ -d "$WINEPREFIX/drive_c/windows/system32" ] || { cat "$boot_log" >&2; fail "the Wine prefix is incomplete"; }
 
-# CTest's own summary closes the output, with the time the tests took.
-say "cross build ${build_seconds} s, Wine prefix $(cat "$boot_time") s (made during the build)"
-ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300 </dev/null
+say "Qt-free cross build ${build_seconds} s, Wine prefix $(cat "$boot_time") s (made during the build)"
+ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" </dev/null \
+    || status=1
+
+if [ "${ZORVEL_WINDOWS_PROGRAM:-0}" != 1 ]; then
+    say "the whole program for Windows is not tried (ZORVEL_WINDOWS_PROGRAM=1 tries it)"
+    exit "$status"
+fi
+
+# --- 2. The Windows Qt, the whole program and its tests ------------------------
+started=$(now)
+qt=$("$root/scripts/windows-qt.sh" | tail -n 1)
+say "Windows Qt ready in $(since "$started") s: $qt"
+
+started=$(now)
+linux_program=()
+if [ -n "${ZORVEL_LINUX_PROGRAM-}" ]; then
+    linux_program=(-DZORVEL_LINUX_PROGRAM="$(realpath "$ZORVEL_LINUX_PROGRAM")")
+fi
+configure "$qt_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    "${linux_program[@]}"
+cmake --build "$qt_build" -j "$jobs"
+say "whole cross build $(since "$started") s"
+
+# --- 3. The installer and the installed program ---------------------------------
+# Registered in CTest (tests/wine/CMakeLists.txt), they run with the rest;
+# otherwise here, after it.
+ctest --test-dir "$qt_build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" </dev/null \
+    || status=1
+if ! ctest --test-dir "$qt_build" -N -R '^wine_installed$' | grep -q 'Total Tests: 1'; then
+    started=$(now)
+    version=$(sed -n 's/^project(Zorvel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+    IFS=. read -r major minor patch <<<"$version"
+    next=$major.$minor.$((patch + 1))
+    msi_dir=$qt_build/msi
+    cmake --install "$qt_build" --prefix "$msi_dir/tree" >/dev/null
+    msi=$("$root/packaging/windows/build-msi.sh" "$msi_dir/tree" "$qt" "$version" "$msi_dir" | tail -n 1)
+    newer=$("$root/packaging/windows/build-msi.sh" "$msi_dir/tree" "$qt" "$next" "$msi_dir" | tail -n 1)
+    reference=()
+    [ -z "${ZORVEL_LINUX_PROGRAM-}" ] || reference=(--linux "$ZORVEL_LINUX_PROGRAM")
+    e2e=0
+    "$root/tests/wine/installed.sh" "$msi" "${reference[@]}" --newer "$newer" </dev/null || e2e=$?
+    case $e2e in
+    0) say "installer and installed program: passed in $(since "$started") s" ;;
+    77) say "installer and installed program: skipped (see above)" ;;
+    *) status=1 ;;
+    esac
+fi
+exit "$status"
