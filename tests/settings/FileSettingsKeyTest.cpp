@@ -202,9 +202,7 @@ TEST(FileSettingsKey, FirstStartSeedsAndLaterStartsWriteNothing)
 TEST(FileSettingsKey, StartWithoutTheRightToCreateGoesOnSilently)
 {
     const SettingsRoot root;
-    fs::permissions(root.root(),
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                        | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root.root(), fs::perms(0555));
     // A normal user on a machine where no administrator ever started the program.
     // Run in a child that drops root, so the check holds when the tests run as root.
     const pid_t pid = ::fork();
@@ -512,11 +510,15 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticCase {"empty heading only",
                         [](const SettingsRoot &root) { contents(root, "Title=\n"); }, false,
                         SettingsKey::Disposition::OpenedExisting, std::nullopt},
-        DiagnosticCase {"no right to create", Nothing, true, SettingsKey::Disposition::Failed, "Permission denied"},
-        DiagnosticCase {"root-only file",
+        DiagnosticCase {"no right to create",
+                        [](const SettingsRoot &root) {
+                            fs::permissions(root.root(), fs::perms(0555));
+                        },
+                        true, SettingsKey::Disposition::Failed, "Permission denied"},
+        DiagnosticCase {"file the user may not read",
                         [](const SettingsRoot &root) {
                             contents(root, "Name1=А\n");
-                            fs::permissions(root.file(), fs::perms(0600));
+                            fs::permissions(root.file(), fs::perms::none);
                         },
                         true, SettingsKey::Disposition::OpenedExisting, "Permission denied"},
         DiagnosticCase {"folder in the way",
