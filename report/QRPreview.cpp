@@ -7,24 +7,34 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
+#include <cmath>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +49,57 @@ QIcon previewIcon(const QString &name)
     fallback.addFile(base + u"-24.png"_s, QSize(24, 24));
     fallback.addFile(base + u"-32.png"_s, QSize(32, 32));
     return QIcon::fromTheme(name, fallback);
+}
+
+// A tooltip names the keys that do the same, as the menu does.
+QString withShortcuts(const QString &tip, const QList<QKeySequence> &keys)
+{
+    QStringList names;
+    for (const QKeySequence &key : keys)
+        names << key.toString(QKeySequence::NativeText);
+    if (names.isEmpty())
+        return tip;
+    return tip + u" ("_s + names.join(u", "_s) + u')';
+}
+
+// Qt's own file dialog cuts its size, type and date columns at its default
+// size ("22.12.2…6 07:28"): they take the width of what they show, the name
+// the rest, and the dialog grows as far as the screen lets it for a name of
+// a fair length beside them. A native dialog has no such view and is left
+// as it is.
+void fitFileColumns(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(u"treeView"_s);
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    const QFontMetrics metrics(view->font());
+    // The widest date the view writes, before the listing is read.
+    const QString date = QLocale::system().toString(
+        QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        const int sample = column == header->count() - 1 ? metrics.horizontalAdvance(date) : 0;
+        others += std::max(header->sectionSizeHint(column),
+                           sample + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin)
+                               + metrics.averageCharWidth() * 2);
+    }
+    const int nameRoom = metrics.averageCharWidth() * 36;
+    const int wanted = dialog.width() - view->viewport()->width() + others + nameRoom;
+    const QRect available = dialog.screen()->availableGeometry();
+    const int width = std::min(std::max(dialog.width(), wanted), available.width());
+    if (width <= dialog.width())
+        return;
+    // Grown about its centre, and kept on the screen.
+    const int grow = width - dialog.width();
+    dialog.resize(width, dialog.height());
+    const int rightmost = available.right() + 1 - dialog.frameGeometry().width();
+    dialog.move(std::clamp(dialog.x() - grow / 2, available.left(),
+                           std::max(available.left(), rightmost)),
+                dialog.y());
 }
 
 const auto PdfFilter = u"Документ PDF (*.pdf)"_s;
@@ -68,23 +129,31 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
             &TQRPreviewWindow::updateNavigation);
     setCentralWidget(m_view);
 
+    // Every command is in the menu bar, where the keyboard reaches it by its
+    // mnemonic; the toolbar repeats them for the mouse and takes no focus.
+    QMenu *fileMenu = menuBar()->addMenu(u"&Файл"_s);
+    fileMenu->setObjectName(u"previewFileMenu"_s);
+    QMenu *viewMenu = menuBar()->addMenu(u"&Вид"_s);
+    viewMenu->setObjectName(u"previewViewMenu"_s);
+
     auto *toolBar = addToolBar(u"Просмотр"_s);
     toolBar->setObjectName(u"previewToolBar"_s);
     toolBar->setMovable(false);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    auto make = [this, toolBar](const char *name, const QIcon &icon, const QString &text,
-                                const QString &tip) {
+    auto make = [this](const char *name, const QIcon &icon, const QString &text,
+                       const QString &tip, const QList<QKeySequence> &keys) {
         auto *action = new QAction(icon, text, this);
         action->setObjectName(QLatin1StringView(name));
-        action->setToolTip(tip);
+        action->setShortcuts(keys);
+        action->setToolTip(withShortcuts(tip, keys));
         action->setStatusTip(tip);
-        toolBar->addAction(action);
         return action;
     };
     auto add = [this, &make](const char *name, const QIcon &icon, const QString &text,
-                             const QString &tip, auto handler) {
-        QAction *action = make(name, icon, text, tip);
+                             const QString &tip, const QList<QKeySequence> &keys,
+                             auto handler) {
+        QAction *action = make(name, icon, text, tip, keys);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
@@ -97,8 +166,8 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     // optional group; it is then applied again and ticked back, so a click
     // on a zoom always leaves the page in that zoom.
     auto addZoom = [this, &make](const char *name, const QIcon &icon, const QString &text,
-                                 const QString &tip, auto zoom) {
-        QAction *action = make(name, icon, text, tip);
+                                 const QString &tip, const QKeySequence &key, auto zoom) {
+        QAction *action = make(name, icon, text, tip, {key});
         action->setCheckable(true);
         m_zoomGroup->addAction(action);
         const auto apply = [this, zoom] {
@@ -116,70 +185,85 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
         return action;
     };
     m_fitPage = addZoom("actionFitPage", previewIcon(u"zoom-fit-page"_s),
-                        u"По размеру страницы"_s, u"Показать страницу целиком"_s,
-                        [this] { m_view->fitInView(); });
-    m_zoom100 = addZoom("actionZoom100", QIcon(), u"100 %"_s,
+                        u"По размеру &страницы"_s, u"Показать страницу целиком"_s,
+                        QKeySequence(Qt::CTRL | Qt::Key_1), [this] { m_view->fitInView(); });
+    m_zoom100 = addZoom("actionZoom100", QIcon(), u"&100 %"_s,
                         u"Показать страницу в натуральную величину"_s,
-                        [this] { m_view->setZoomFactor(1.0); });
+                        QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_view->setZoomFactor(1.0); });
     m_fitWidth = addZoom("actionFitWidth", previewIcon(u"zoom-fit-width"_s),
-                         u"По ширине страницы"_s, u"Растянуть страницу на всю ширину окна"_s,
-                         [this] { m_view->fitToWidth(); });
-    QAction *zoomIn = add("actionZoomIn", previewIcon(u"zoom-in"_s), u"Крупнее"_s,
-                          u"Увеличить масштаб"_s, [this] {
+                         u"По &ширине страницы"_s, u"Растянуть страницу на всю ширину окна"_s,
+                         QKeySequence(Qt::CTRL | Qt::Key_2), [this] { m_view->fitToWidth(); });
+    QAction *zoomIn = add("actionZoomIn", previewIcon(u"zoom-in"_s), u"&Крупнее"_s,
+                          u"Увеличить масштаб"_s, QKeySequence::keyBindings(QKeySequence::ZoomIn),
+                          [this] {
                               m_view->zoomIn();
                               updateNavigation();
                           });
-    zoomIn->setShortcut(QKeySequence::ZoomIn);
-    QAction *zoomOut = add("actionZoomOut", previewIcon(u"zoom-out"_s), u"Мельче"_s,
-                           u"Уменьшить масштаб"_s, [this] {
+    QAction *zoomOut = add("actionZoomOut", previewIcon(u"zoom-out"_s), u"&Мельче"_s,
+                           u"Уменьшить масштаб"_s,
+                           QKeySequence::keyBindings(QKeySequence::ZoomOut), [this] {
                                m_view->zoomOut();
                                updateNavigation();
                            });
-    zoomOut->setShortcut(QKeySequence::ZoomOut);
-    toolBar->addSeparator();
 
-    m_firstPage = add("actionFirstPage", previewIcon(u"go-first"_s), u"Первая страница"_s,
-                      u"Перейти к первой странице"_s, [this] { m_view->setCurrentPage(1); });
-    m_firstPage->setShortcut(QKeySequence::MoveToStartOfDocument);
+    m_firstPage = add("actionFirstPage", previewIcon(u"go-first"_s), u"&Первая страница"_s,
+                      u"Перейти к первой странице"_s,
+                      QKeySequence::keyBindings(QKeySequence::MoveToStartOfDocument),
+                      [this] { m_view->setCurrentPage(1); });
     m_previousPage = add("actionPreviousPage", previewIcon(u"go-previous"_s),
-                         u"Предыдущая страница"_s, u"Перейти к предыдущей странице"_s,
+                         u"П&редыдущая страница"_s, u"Перейти к предыдущей странице"_s,
+                         QKeySequence::keyBindings(QKeySequence::MoveToPreviousPage),
                          [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
-    m_previousPage->setShortcut(QKeySequence::MoveToPreviousPage);
-    m_nextPage = add("actionNextPage", previewIcon(u"go-next"_s), u"Следующая страница"_s,
+    m_nextPage = add("actionNextPage", previewIcon(u"go-next"_s), u"С&ледующая страница"_s,
                      u"Перейти к следующей странице"_s,
+                     QKeySequence::keyBindings(QKeySequence::MoveToNextPage),
                      [this] { m_view->setCurrentPage(m_view->currentPage() + 1); });
-    m_nextPage->setShortcut(QKeySequence::MoveToNextPage);
-    m_lastPage = add("actionLastPage", previewIcon(u"go-last"_s), u"Последняя страница"_s,
+    m_lastPage = add("actionLastPage", previewIcon(u"go-last"_s), u"П&оследняя страница"_s,
                      u"Перейти к последней странице"_s,
+                     QKeySequence::keyBindings(QKeySequence::MoveToEndOfDocument),
                      [this] { m_view->setCurrentPage(m_view->pageCount()); });
-    m_lastPage->setShortcut(QKeySequence::MoveToEndOfDocument);
+
+    QAction *printSetup
+        = add("actionPrintSetup", previewIcon(u"page-setup"_s), u"&Настройка печати…"_s,
+              u"Выбрать принтер, число копий, ориентацию и страницы"_s,
+              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, &TQRPreviewWindow::printSetup);
+    QAction *print = add("actionPrint", previewIcon(u"printer"_s), u"&Печать"_s,
+                         u"Напечатать страницу на выбранном принтере"_s,
+                         QKeySequence::keyBindings(QKeySequence::Print), [this] { printPage(); });
+    QAction *save
+        = add("actionSave", style()->standardIcon(QStyle::SP_DialogSaveButton), u"&Сохранить…"_s,
+              u"Сохранить страницу в PDF или в файл подготовленной страницы"_s,
+              QKeySequence::keyBindings(QKeySequence::Save), &TQRPreviewWindow::saveInteractive);
+    QAction *open
+        = add("actionOpen", style()->standardIcon(QStyle::SP_DialogOpenButton), u"&Открыть…"_s,
+              u"Открыть сохранённую подготовленную страницу"_s,
+              QKeySequence::keyBindings(QKeySequence::Open), &TQRPreviewWindow::openInteractive);
+    QAction *close = add(
+        "actionClose", style()->standardIcon(QStyle::SP_DialogCloseButton), u"&Закрыть"_s,
+        u"Закрыть предварительный просмотр"_s,
+        {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}, [this] { this->close(); });
+
+    fileMenu->addActions({print, printSetup});
+    fileMenu->addSeparator();
+    fileMenu->addActions({save, open});
+    fileMenu->addSeparator();
+    fileMenu->addAction(close);
+    viewMenu->addActions({m_fitPage, m_zoom100, m_fitWidth, zoomIn, zoomOut});
+    viewMenu->addSeparator();
+    viewMenu->addActions({m_firstPage, m_previousPage, m_nextPage, m_lastPage});
+
+    toolBar->addActions({m_fitPage, m_zoom100, m_fitWidth, zoomIn, zoomOut});
+    toolBar->addSeparator();
+    toolBar->addActions({m_firstPage, m_previousPage, m_nextPage, m_lastPage});
+    toolBar->addSeparator();
+    toolBar->addActions({printSetup, print});
+    toolBar->addSeparator();
+    toolBar->addActions({save, open, close});
     // Words on the toolbar only where an icon says too little.
     for (QAction *plain : {zoomIn, zoomOut, m_firstPage, m_previousPage, m_nextPage, m_lastPage}) {
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(plain)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
-    toolBar->addSeparator();
-
-    add("actionPrintSetup", previewIcon(u"page-setup"_s), u"Настройка печати…"_s,
-        u"Выбрать принтер, число копий, ориентацию и страницы"_s, &TQRPreviewWindow::printSetup);
-    QAction *print = add("actionPrint", previewIcon(u"printer"_s), u"Печать"_s,
-                         u"Напечатать страницу на выбранном принтере"_s, [this] { printPage(); });
-    print->setShortcut(QKeySequence::Print);
-    toolBar->addSeparator();
-
-    QAction *save
-        = add("actionSave", style()->standardIcon(QStyle::SP_DialogSaveButton), u"Сохранить…"_s,
-              u"Сохранить страницу в PDF или в файл подготовленной страницы"_s,
-              &TQRPreviewWindow::saveInteractive);
-    save->setShortcut(QKeySequence::Save);
-    QAction *open
-        = add("actionOpen", style()->standardIcon(QStyle::SP_DialogOpenButton), u"Открыть…"_s,
-              u"Открыть сохранённую подготовленную страницу"_s, &TQRPreviewWindow::openInteractive);
-    open->setShortcut(QKeySequence::Open);
-    QAction *close
-        = add("actionClose", style()->standardIcon(QStyle::SP_DialogCloseButton), u"Закрыть"_s,
-              u"Закрыть предварительный просмотр"_s, [this] { this->close(); });
-    close->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)});
 
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(u"pageLabel"_s);
@@ -195,6 +279,58 @@ TQRPreviewWindow::~TQRPreviewWindow()
     // The view paints with the screen printer: it must go first.
     delete m_view;
     m_view = nullptr;
+}
+
+QRect TQRPreviewWindow::maximisedArea(const QRect &available, qreal ratio)
+{
+    // Qt gives the screen's size in logical pixels rounded, and rounds a
+    // logical size scaled back to pixels half up: at 150 % a screen of 1024
+    // rows reads 683, which makes 1025 rows again. Of the pixel counts that
+    // read as the logical size, the screen is taken to have the smallest even
+    // one (screens are even), else the smallest; the size is then the largest
+    // that stays within it.
+    const auto fit = [ratio](int logical) {
+        int device = -1;
+        const int from = int(std::floor((logical - 1) * ratio));
+        for (int pixels = std::max(0, from); pixels <= int(std::ceil((logical + 1) * ratio));
+             ++pixels) {
+            if (qRound(pixels / ratio) != logical)
+                continue;
+            if (device < 0 || (pixels % 2 == 0 && device % 2 != 0))
+                device = pixels;
+            if (device % 2 == 0)
+                break;
+        }
+        int size = logical;
+        while (size > 0 && qRound(size * ratio) > device)
+            --size;
+        return size;
+    };
+    return QRect(available.topLeft(), QSize(fit(available.width()), fit(available.height())));
+}
+
+void TQRPreviewWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Maximised without a window manager, Qt gives the window the screen's
+    // rounded size, which can run a pixel past its edge.
+    if (isMaximized())
+        QTimer::singleShot(0, this, &TQRPreviewWindow::fitMaximised);
+}
+
+void TQRPreviewWindow::fitMaximised()
+{
+    // With a frame, a window manager has placed the window, and its size is
+    // the manager's; without one the window is what Qt made of the screen.
+    if (!isMaximized() || !screen() || frameGeometry() != geometry())
+        return;
+    const QRect area = maximisedArea(screen()->availableGeometry(), devicePixelRatio());
+    const QSize excess = size() - area.size();
+    // Only a rounding's pixel: anything more is a choice of someone else's.
+    if (excess.width() < 0 || excess.height() < 0 || excess.width() > 1 || excess.height() > 1
+        || excess.isNull())
+        return;
+    setGeometry(area);
 }
 
 void TQRPreviewWindow::closeEvent(QCloseEvent *event)
@@ -246,7 +382,7 @@ void TQRPreviewWindow::printSetup()
     // Accepting only keeps the choices; "Печать" in the window prints.
     if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
-            ok->setText(u"ОК"_s);
+            ok->setText(u"OK"_s); // Latin, as every message box's and the About box's
     }
     const int result = dialog->exec();
     delete dialog.data();
@@ -327,6 +463,8 @@ QString TQRPreviewWindow::askFileName(bool save)
                           save ? PdfFilter + u";;"_s + PageFilter : PageFilter);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Once on show, where the dialog has its size.
+    QTimer::singleShot(0, dialog, [dialog] { fitFileColumns(*dialog); });
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!self || !dialog || !accepted || dialog->selectedFiles().isEmpty()) {
         delete dialog.data();

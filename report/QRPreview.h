@@ -5,6 +5,7 @@
 #include "report/ReportPage.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <memory>
 
@@ -55,14 +56,20 @@ public:
     // a message box (objectName "pageMessage"). Returns the error text.
     QString openPage(const QString &path);
 
+    // Where a maximised window fits on a screen whose available area is
+    // `available` (logical pixels) at `ratio` device pixels to one.
+    static QRect maximisedArea(const QRect &available, qreal ratio);
+
 signals:
     // The window has been closed: whoever waits for it may go on.
     void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void fitMaximised();
     void paintPreview(QPrinter *printer);
     void printSetup();
     // Asks for a file to save to or open; empty when the user gave none or

@@ -11,20 +11,31 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <array>
 #include <functional>
 #include <tuple>
@@ -98,6 +109,12 @@ private slots:
     void window();
     void actions_data();
     void actions();
+    void menusByKeyboard_data();
+    void menusByKeyboard();
+    void maximisedAreaFitsTheScreen_data();
+    void maximisedAreaFitsTheScreen();
+    void fileDialogColumnsAreNotCut_data();
+    void fileDialogColumnsAreNotCut();
     void zoom_data();
     void zoom();
     void pageNavigation();
@@ -145,35 +162,52 @@ void PreviewTest::window()
     QVERIFY(report.previewWindows().isEmpty());
 }
 
+// Each command is in a menu, by keyboard, with a mnemonic and a shortcut that
+// its tooltip names.
 void PreviewTest::actions_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("menu");
     QTest::addColumn<QKeySequence>("shortcut");
 
-    QTest::newRow("fit page") << u"actionFitPage"_s << u"По размеру страницы"_s << QKeySequence();
-    QTest::newRow("100 %") << u"actionZoom100"_s << u"100 %"_s << QKeySequence();
-    QTest::newRow("fit width") << u"actionFitWidth"_s << u"По ширине страницы"_s << QKeySequence();
-    QTest::newRow("first page") << u"actionFirstPage"_s << u"Первая страница"_s
+    const auto view = u"previewViewMenu"_s;
+    const auto file = u"previewFileMenu"_s;
+    QTest::newRow("fit page") << u"actionFitPage"_s << u"По размеру &страницы"_s << view
+                              << QKeySequence(Qt::CTRL | Qt::Key_1);
+    QTest::newRow("100 %") << u"actionZoom100"_s << u"&100 %"_s << view
+                           << QKeySequence(Qt::CTRL | Qt::Key_0);
+    QTest::newRow("fit width") << u"actionFitWidth"_s << u"По &ширине страницы"_s << view
+                               << QKeySequence(Qt::CTRL | Qt::Key_2);
+    QTest::newRow("zoom in") << u"actionZoomIn"_s << u"&Крупнее"_s << view
+                             << QKeySequence(QKeySequence::ZoomIn);
+    QTest::newRow("zoom out") << u"actionZoomOut"_s << u"&Мельче"_s << view
+                              << QKeySequence(QKeySequence::ZoomOut);
+    QTest::newRow("first page") << u"actionFirstPage"_s << u"&Первая страница"_s << view
                                 << QKeySequence(QKeySequence::MoveToStartOfDocument);
-    QTest::newRow("previous page") << u"actionPreviousPage"_s << u"Предыдущая страница"_s
+    QTest::newRow("previous page") << u"actionPreviousPage"_s << u"П&редыдущая страница"_s << view
                                    << QKeySequence(QKeySequence::MoveToPreviousPage);
-    QTest::newRow("next page") << u"actionNextPage"_s << u"Следующая страница"_s
+    QTest::newRow("next page") << u"actionNextPage"_s << u"С&ледующая страница"_s << view
                                << QKeySequence(QKeySequence::MoveToNextPage);
-    QTest::newRow("last page") << u"actionLastPage"_s << u"Последняя страница"_s
+    QTest::newRow("last page") << u"actionLastPage"_s << u"П&оследняя страница"_s << view
                                << QKeySequence(QKeySequence::MoveToEndOfDocument);
-    QTest::newRow("print setup") << u"actionPrintSetup"_s << u"Настройка печати…"_s
-                                 << QKeySequence();
-    QTest::newRow("print") << u"actionPrint"_s << u"Печать"_s << QKeySequence(QKeySequence::Print);
-    QTest::newRow("save") << u"actionSave"_s << u"Сохранить…"_s << QKeySequence(QKeySequence::Save);
-    QTest::newRow("open") << u"actionOpen"_s << u"Открыть…"_s << QKeySequence(QKeySequence::Open);
-    QTest::newRow("close") << u"actionClose"_s << u"Закрыть"_s << QKeySequence(QKeySequence::Close);
+    QTest::newRow("print setup") << u"actionPrintSetup"_s << u"&Настройка печати…"_s << file
+                                 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+    QTest::newRow("print") << u"actionPrint"_s << u"&Печать"_s << file
+                           << QKeySequence(QKeySequence::Print);
+    QTest::newRow("save") << u"actionSave"_s << u"&Сохранить…"_s << file
+                          << QKeySequence(QKeySequence::Save);
+    QTest::newRow("open") << u"actionOpen"_s << u"&Открыть…"_s << file
+                          << QKeySequence(QKeySequence::Open);
+    QTest::newRow("close") << u"actionClose"_s << u"&Закрыть"_s << file
+                           << QKeySequence(QKeySequence::Close);
 }
 
 void PreviewTest::actions()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
+    QFETCH(QString, menu);
     QFETCH(QKeySequence, shortcut);
 
     TQRZorvelForm report;
@@ -182,10 +216,138 @@ void PreviewTest::actions()
         QAction *action = window->findChild<QAction *>(name);
         QVERIFY(action);
         QCOMPARE(action->text(), text);
-        QVERIFY(!action->toolTip().isEmpty() && action->toolTip() != text);
-        if (!shortcut.isEmpty())
-            QVERIFY(action->shortcuts().contains(shortcut));
+        QVERIFY(window->findChild<QMenu *>(menu)->actions().contains(action));
+        QVERIFY(action->shortcuts().contains(shortcut));
+        // The tooltip says what the command does and names its keys.
+        QVERIFY(action->toolTip().startsWith(action->statusTip() + u" ("_s));
+        QVERIFY2(action->toolTip().contains(shortcut.toString(QKeySequence::NativeText)),
+                 qPrintable(action->toolTip()));
+        // The toolbar shows it without the mnemonic's mark.
+        auto *button = qobject_cast<QToolButton *>(
+            window->findChild<QToolBar *>()->widgetForAction(action));
+        QVERIFY(button);
+        QVERIFY(!button->text().contains(u'&'));
     });
+}
+
+// The menus are reached from the keyboard: Alt and the mnemonic open them,
+// and each item's mnemonic is unique in its menu.
+void PreviewTest::menusByKeyboard_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Файл") << u"previewFileMenu"_s << u"&Файл"_s;
+    QTest::newRow("Вид") << u"previewViewMenu"_s << u"&Вид"_s;
+}
+
+void PreviewTest::menusByKeyboard()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+
+    TQRZorvelForm report;
+    runInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        auto *popup = window->findChild<QMenu *>(menu);
+        QCOMPARE(popup->title(), title);
+        QSet<QChar> mnemonics;
+        for (QAction *action : popup->actions()) {
+            if (action->isSeparator())
+                continue;
+            const qsizetype amp = action->text().indexOf(u'&');
+            QVERIFY2(amp >= 0, qPrintable(action->text()));
+            const QChar key = action->text().at(amp + 1).toLower();
+            QVERIFY2(!mnemonics.contains(key), qPrintable(action->text()));
+            mnemonics.insert(key);
+        }
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QChar letter = title.at(1);
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key(letter.toUpper().unicode()),
+                            QString(letter.toLower()), Qt::AltModifier);
+        QTRY_VERIFY(popup->isVisible());
+        popup->close();
+    });
+}
+
+// A 1280 x 1024 screen at each scale: the maximised window's size in device
+// pixels, as Qt rounds it, stays within the screen's.
+void PreviewTest::maximisedAreaFitsTheScreen_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("logical"); // the screen as Qt gives it
+    QTest::addColumn<QSize>("fitted");
+
+    QTest::newRow("100 %") << 1.0 << QSize(1280, 1024) << QSize(1280, 1024);
+    QTest::newRow("125 %") << 1.25 << QSize(1024, 819) << QSize(1024, 819);
+    // 1024 / 1.5 = 682.7 reads 683, which would make 1025 rows.
+    QTest::newRow("150 %") << 1.5 << QSize(853, 683) << QSize(853, 682);
+    QTest::newRow("175 %") << 1.75 << QSize(731, 585) << QSize(731, 585);
+    QTest::newRow("200 %") << 2.0 << QSize(640, 512) << QSize(640, 512);
+    QTest::newRow("250 %") << 2.5 << QSize(512, 410) << QSize(512, 409);
+}
+
+void PreviewTest::maximisedAreaFitsTheScreen()
+{
+    QFETCH(double, ratio);
+    QFETCH(QSize, logical);
+    QFETCH(QSize, fitted);
+
+    const QRect area = TQRPreviewWindow::maximisedArea(QRect(QPoint(0, 0), logical), ratio);
+    QCOMPARE(area.size(), fitted);
+    QVERIFY(qRound(area.width() * ratio) <= 1280);
+    QVERIFY(qRound(area.height() * ratio) <= 1024);
+    // Never more than a pixel of the screen left unused.
+    QVERIFY(qRound((area.height() + 1) * ratio) > 1024);
+}
+
+// Qt's own file dialog, at its default size: every column shows its whole
+// heading and the widest date, and the name keeps room beside them.
+void PreviewTest::fileDialogColumnsAreNotCut_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("save") << u"actionSave"_s;
+    QTest::newRow("open") << u"actionOpen"_s;
+}
+
+void PreviewTest::fileDialogColumnsAreNotCut()
+{
+    QFETCH(QString, action);
+
+    TQRZorvelForm report;
+    bool looked = false;
+    runInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QTimer::singleShot(0, window, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto reject = qScopeGuard([dialog] { dialog->reject(); });
+            auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+            QVERIFY(view);
+            // Qt switches to the list view of its own; show the details.
+            QTest::qWait(50);
+            QHeaderView *header = view->header();
+            int used = 0;
+            const QString date = QLocale::system().toString(
+                QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+            for (int column = 0; column < header->count(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                         qPrintable(u"column %1"_s.arg(column)));
+                used += header->sectionSize(column);
+            }
+            const int last = header->count() - 1;
+            QVERIFY(header->sectionSize(last)
+                    > view->fontMetrics().horizontalAdvance(date));
+            QVERIFY(used <= view->viewport()->width());
+            QVERIFY(header->sectionSize(0) >= view->fontMetrics().averageCharWidth() * 20);
+            QVERIFY(dialog->frameGeometry().right()
+                    <= dialog->screen()->availableGeometry().right());
+            looked = true;
+        });
+        actionNamed(window, qPrintable(action))->trigger();
+    });
+    QVERIFY(looked);
 }
 
 // However a zoom becomes the ticked one (a click, setChecked, an assistive
@@ -325,6 +487,12 @@ void PreviewTest::printSetupChoicesStay()
             auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), u"Настройка печати"_s);
+            // Its button reads as a message box's does.
+            QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+            QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(),
+                     box.button(QMessageBox::Ok)->text());
             if (auto *copies = dialog->findChild<QSpinBox *>(u"copies"_s))
                 copies->setValue(3);
             dialog->accept();
