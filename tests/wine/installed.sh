@@ -7,7 +7,8 @@
 # save dialog, the end through "Файл" → "Выход"; the PDF read back, and its
 # words measured against the page the Linux build prints for the same marks.
 # Then a silent uninstall, which leaves the key, and an upgrade, which leaves
-# one entry in "Programs and Features" and the key's values as they were.
+# one entry in "Programs and Features" and the key's values as they were; the
+# older version after the newer one is refused.
 #
 # Usage: installed.sh MSI [--linux LINUX_ZORVEL] [--newer NEWER_MSI]
 #
@@ -524,6 +525,14 @@ if [ -n "$newer" ]; then
     done
     [ "$(key_values)" = "$bureauKey" ] || fail "the upgrade changed the settings key"
     note "$version then $newVersion: one entry, version $newVersion, key untouched"
+    # The older one again is refused, and leaves the newer one as it was.
+    if w msiexec /i "$(to_windows "$msi")" /qn /l*v "$(to_windows "$work/downgrade.log")"; then
+        fail "installing $version over $newVersion was not refused"
+    fi
+    mapfile -t entries < <(zorvel_entries)
+    [ "${#entries[@]}" -eq 1 ] && [ "$(entry_value "${entries[0]}" DisplayVersion)" = "$newVersion" ] \
+        || fail "the refused downgrade changed what is installed"
+    note "installing $version over $newVersion is refused"
 else
     note "no newer installer given: the upgrade is not tried"
 fi
