@@ -84,10 +84,12 @@ public:
     int get()
     {
         if (m_pos == m_end) {
+            if (m_cut)
+                return Cut;
             const std::size_t left = FileSettingsKey::MaxFileBytes - m_total;
             // At the bound, one byte more tells a file that ends there from
             // one that goes on.
-            const ssize_t n = fill(left == 0 ? 1 : std::min(left, sizeof m_buffer));
+            const ssize_t n = readSome(left == 0 ? 1 : std::min(left, sizeof m_buffer));
             if (n <= 0)
                 return End;
             if (left == 0) {
@@ -104,10 +106,8 @@ public:
     bool cut() const { return m_cut; }
 
 private:
-    ssize_t fill(std::size_t size)
+    ssize_t readSome(std::size_t size)
     {
-        if (m_cut)
-            return 1;
         ssize_t n;
         do {
             n = ::read(m_fd, m_buffer, size);
