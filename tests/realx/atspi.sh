@@ -1,0 +1,122 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The shipped program on a real X server with its accessibility bridge on,
+# driven through AT-SPI by atspi_check.py as a screen reader or switch access
+# drives it. Everything runs on a session bus and an accessibility bus of its
+# own (dbus-launch, at-spi2-core's bus launcher and registry), in a mount and
+# process namespace of its own with an empty tmpfs over /etc/xdg, so neither
+# the machine's settings nor a desktop's buses are touched, and nothing it
+# started outlives it.
+#
+# Usage: atspi.sh ZORVEL_BINARY
+# Skipped (exit 77) where AT-SPI cannot start here: tools missing, no
+# namespace, or no accessibility bus coming up.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+
+skip() {
+    echo "atspi: SKIPPED: $*" >&2
+    exit 77
+}
+
+outer() {
+    binary=$1
+    [ -x "$binary" ] || { echo "atspi: no program at '$binary'" >&2; exit 1; }
+    for tool in Xvfb xdotool dbus-launch pdftotext unshare mount mountpoint timeout; do
+        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
+    done
+    launcher=
+    for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+        [ -x "$candidate" ] && launcher=$candidate && break
+    done
+    [ -n "$launcher" ] || skip "at-spi2-core's bus launcher is not installed"
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
+    [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
+
+    if [ "$(id -u)" -eq 0 ]; then
+        set -- unshare --mount --propagation private --pid --fork
+    else
+        set -- unshare --user --map-root-user --mount --propagation private --pid --fork
+    fi
+    "$@" true 2>/dev/null || skip "cannot make a private mount and process namespace"
+
+    work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-atspi.XXXXXX")
+    status=0
+    "$@" sh "$0" --in-namespace "$work" "$binary" "$launcher" || status=$?
+    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
+        rm -rf "$work"
+    else
+        echo "atspi: what the run left is in $work" >&2
+    fi
+    exit "$status"
+}
+
+inner() {
+    work=$1
+    binary=$2
+    launcher=$3
+
+    mount -t tmpfs -o mode=0755,size=1m zorvel-atspi-xdg /etc/xdg
+    if ! mountpoint -q /etc/xdg || [ -n "$(ls -A /etc/xdg)" ]; then
+        echo "atspi: FAILED: /etc/xdg is not the private empty folder" >&2
+        exit 1
+    fi
+    mkdir -p "$work/home" "$work/config" "$work/cache" "$work/runtime" "$work/out"
+    chmod 700 "$work/runtime"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+        XDG_RUNTIME_DIR="$work/runtime"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS \
+        AT_SPI_BUS_ADDRESS
+
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        9>"$work/display" 2>"$work/xvfb.log" &
+    tries=100
+    until [ -s "$work/display" ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || skip "the X server did not start"
+        sleep 0.1
+    done
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+
+    eval "$(dbus-launch --sh-syntax)" || skip "dbus-launch could not start a session bus"
+    "$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &
+    tries=50
+    until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || skip "the accessibility bus did not come up"
+        sleep 0.1
+    done
+
+    (
+        cd "$work/out"
+        exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+            LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 CUPS_SERVER="$work/no-cups.sock" "$binary"
+    ) >"$work/zorvel.log" 2>&1 &
+    program=$!
+
+    status=0
+    timeout 90 /usr/bin/python3 "$here/atspi_check.py" "$work/out/appendix.pdf" "$program" \
+        || status=$?
+    if [ "$status" -eq 0 ]; then
+        tries=100
+        while kill -0 "$program" 2>/dev/null; do
+            tries=$((tries - 1))
+            [ "$tries" -gt 0 ] || { echo "atspi: FAILED: the program did not end" >&2; exit 1; }
+            sleep 0.1
+        done
+    elif [ "$status" -ne 77 ] && [ -s "$work/zorvel.log" ]; then
+        echo "atspi: the program said:" >&2
+        tail -n 40 "$work/zorvel.log" | sed 's/^/  | /' >&2
+    fi
+    exit "$status"
+}
+
+if [ "${1-}" = --in-namespace ]; then
+    shift
+    inner "$@"
+else
+    outer "$@"
+fi
