@@ -259,7 +259,16 @@ void TZorvelPolForm::setUpResultStrip()
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this,
             [this] { ui->ComboBox1->lineEdit()->setCursorPosition(0); });
 
+    // The strip's captions name their fields for assistive tools: the labels'
+    // buddies, without mnemonics, so the window looks and behaves the same.
+    ui->Label2->setBuddy(ui->ComboBox1);
+    ui->Label3->setBuddy(ui->EditPril);
+    ui->Label4->setBuddy(ui->EditExpertiz);
+
     ui->ButtonPrint->setIcon(QIcon(loadPicture(Picture::PrintGlyph)));
+    ui->ButtonPrint->setAccessibleName(u"Печать"_s);
+    ui->ButtonPrint->setToolTip(
+        u"Печать (%1)"_s.arg(QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText)));
     connect(ui->ButtonPrint, &QToolButton::clicked, this, &TZorvelPolForm::N1Click);
 }
 

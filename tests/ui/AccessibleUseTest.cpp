@@ -114,6 +114,9 @@ private slots:
     void eachWayDownRunsTheHandlerOnce();
     void windowAndPageFollowTheDownButtons_data();
     void windowAndPageFollowTheDownButtons();
+    void stripFieldsAreNamedByTheirCaptions_data();
+    void stripFieldsAreNamedByTheirCaptions();
+    void printButtonIsNamed();
     void navigationInvariantsHold_data();
     void navigationInvariantsHold();
 
@@ -258,6 +261,50 @@ void AccessibleUseTest::checkRowsAgreeWithTheState() const
     QCOMPARE(state.CountMen, men);
     QCOMPARE(state.CountWom, women);
     QCOMPARE(state.CountUnknown, FeatureCount - men - women);
+}
+
+void AccessibleUseTest::stripFieldsAreNamedByTheirCaptions_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("namedByCaption");
+    // A combo box is named by its text on Linux; its caption reaches the
+    // assistive tool as the "labelled by" relation.
+    QTest::newRow("expert") << u"ComboBox1"_s << u"Эксперт:"_s << false;
+    QTest::newRow("appendix number") << u"EditPril"_s << u"Прил.№:"_s << true;
+    QTest::newRow("conclusion number") << u"EditExpertiz"_s << u"Эксп.№:"_s << true;
+}
+
+void AccessibleUseTest::stripFieldsAreNamedByTheirCaptions()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QFETCH(bool, namedByCaption);
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(find(field));
+    QVERIFY(iface);
+    if (namedByCaption)
+        QCOMPARE(iface->text(QAccessible::Name), caption);
+    bool labelled = false;
+    for (const auto &[other, relation] : iface->relations(QAccessible::Label))
+        labelled = labelled || other->text(QAccessible::Name) == caption;
+    QVERIFY(labelled);
+    // What the window shows stays as it was: no mnemonic, the same text.
+    QCOMPARE(find<QLabel>(caption == u"Эксперт:"_s   ? u"Label2"_s
+                          : caption == u"Прил.№:"_s ? u"Label3"_s
+                                                    : u"Label4"_s)
+                 ->text(),
+             caption);
+}
+
+void AccessibleUseTest::printButtonIsNamed()
+{
+    QAbstractButton *print = button(u"ButtonPrint"_s);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(print);
+    QCOMPARE(iface->text(QAccessible::Name), u"Печать"_s);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QCOMPARE(print->toolTip(), u"Печать (Ctrl+P)"_s);
+    QVERIFY(print->text().isEmpty());
 }
 
 void AccessibleUseTest::navigationInvariantsHold_data()
