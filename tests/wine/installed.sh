@@ -204,7 +204,7 @@ word_boxes() {
 fail() {
     echo "wine-installed: FAILED: $*" >&2
     if [ -n "${DISPLAY-}" ] && [ -n "${work-}" ]; then
-        import -window root "$work/failed-screen.png" 2>/dev/null \
+        command -v import >/dev/null && import -window root "$work/failed-screen.png" 2>/dev/null \
             && echo "wine-installed: screenshot: $work/failed-screen.png" >&2
     fi
     if [ -n "${log-}" ] && [ -s "$log" ]; then
@@ -287,7 +287,7 @@ wine_tool() {
 }
 wine=$(wine_tool wine64) || skip "wine64 is not installed"
 wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
-for tool in Xvfb xdotool pdftotext msiinfo localedef iconv import; do
+for tool in Xvfb xdotool pdftotext msiinfo localedef iconv; do
     command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
 done
 [ -f /usr/share/i18n/locales/ru_RU ] || skip "the ru_RU locale source is missing (apt-get install locales)"
@@ -448,7 +448,8 @@ fi
 originX=$MAIN_X
 originY=$((MAIN_Y + menuBar))
 sleep 1
-import -window root "$work/started.png" 2>/dev/null || true
+# What the expert sees at the start, kept for a look (ImageMagick's import).
+! command -v import >/dev/null || import -window root "$work/started.png" 2>/dev/null || true
 drive_session
 code=0
 wait "$program" || code=$?
