@@ -5,6 +5,7 @@
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "ui/About.h"
+#include "ui/AccessibleCommands.h"
 #include "ui/DownButton.h"
 #include "ui/FeatureCaption.h"
 #include "ui/FontFamily.h"
@@ -91,6 +92,8 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     , ui(std::make_unique<Ui::TZorvelPolForm>())
     , m_settings(settings)
 {
+    // Before any widget exists, so that each is given its interface from the start.
+    installAccessibleCommands();
     ui->setupUi(this);
     // Resizable, with minimise and close but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint

@@ -170,7 +170,8 @@ if any(showing(b) for b in bones):
     fail("the bone buttons still show in the facial section")
 if has(named(frame, "Мозговой отдел"), pyatspi.STATE_CHECKED):
     fail("Мозговой отдел is still down")
-rows = [n for n in walk(frame) if n.description and showing(n)]
+rows = [n for n in walk(frame) if n.getRoleName() in ("check box", "radio button")
+        and n.description and showing(n)]
 if not rows:
     fail("no option button shows on the facial section's panel")
 first = rows[0]
@@ -194,9 +195,13 @@ def windows_named(title):
     return [w for w in out if xdo("getwindowname", w).strip() == title]
 
 
+# The print button pressed through AT-SPI: the call comes back at once, and
+# the preview opens from the program's own loop.
 main = windows_named("Зорвел")[0]
-xdo("windowfocus", "--sync", main)
-xdo("key", "ctrl+p")
+took = act(named(frame, "Печать"), "Press")
+note(f"the print button's press returned after {took:.2f} s")
+if took > 2:
+    fail(f"the print button's press kept the caller waiting {took:.1f} s")
 preview = wait_for("the preview", lambda: [w for w in windows_named("Зорвел") if w != main], 20)[0]
 xdo("windowfocus", "--sync", preview)
 xdo("key", "ctrl+s")
@@ -220,6 +225,25 @@ marks = "".join(l.split()[-1] for l in text.splitlines()
 expected = "НЖННННН" "НННН" "ННН" "Н" "ННННННН" "МННННННН" "НННННННН" "НН"
 if marks != expected:
     fail(f"the rows' marks read {marks}, not {expected}")
+
+# "О программе..." from the menu, the same way; the box closes through its
+# OK button's press.
+took = act(named(frame, "О программе..."), "Press")
+note(f"the About item's press returned after {took:.2f} s")
+if took > 2:
+    fail(f"the About item's press kept the caller waiting {took:.1f} s")
+
+
+def about_box():
+    for window in program():
+        if window.name.strip() == "О программе" and showing(window):
+            return window
+    return None
+
+
+box = wait_for("the About box", about_box, 20)
+act(named(box, "OK"), "Press")
+wait_for("the About box to close", lambda: not about_box(), 10)
 
 act(named(frame, "Выход"), "Press")
 note("passed")

@@ -7,13 +7,17 @@
 #include "report/QRLabel.h"
 #include "report/ReportPol.h"
 #include "tests/ui/WindowDriver.h"
+#include "ui/About.h"
 #include "ui/DownButton.h"
 #include "ui/ZorvelMain.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QButtonGroup>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <array>
@@ -117,6 +121,8 @@ private slots:
     void stripFieldsAreNamedByTheirCaptions_data();
     void stripFieldsAreNamedByTheirCaptions();
     void printButtonIsNamed();
+    void commandsThroughAssistiveToolsReturnAtOnce_data();
+    void commandsThroughAssistiveToolsReturnAtOnce();
     void navigationInvariantsHold_data();
     void navigationInvariantsHold();
 
@@ -305,6 +311,75 @@ void AccessibleUseTest::printButtonIsNamed()
     QCOMPARE(iface->role(), QAccessible::Button);
     QCOMPARE(print->toolTip(), u"Печать (Ctrl+P)"_s);
     QVERIFY(print->text().isEmpty());
+}
+
+// The print button's and the menu's press, through the accessible interface:
+// the call returns before the window opens, and the window then opens from
+// the event loop, its command waiting for it as ever.
+void AccessibleUseTest::commandsThroughAssistiveToolsReturnAtOnce_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("menu"); // empty: a widget, not a menu item
+    QTest::addColumn<bool>("preview");
+
+    QTest::newRow("print button") << u"ButtonPrint"_s << QString() << true;
+    QTest::newRow("Печать in the menu") << u"N1"_s << u"FileMenu"_s << true;
+    QTest::newRow("О программе... in the menu") << u"About1"_s << u"Help1"_s << false;
+}
+
+void AccessibleUseTest::commandsThroughAssistiveToolsReturnAtOnce()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, menu);
+    QFETCH(bool, preview);
+
+    QAccessibleInterface *iface = nullptr;
+    if (menu.isEmpty()) {
+        iface = QAccessible::queryAccessibleInterface(find(object));
+    } else {
+        // As the tool finds it: the menu's child, not the action itself.
+        auto *popup = find<QMenu>(menu);
+        QAccessibleInterface *menuIface = QAccessible::queryAccessibleInterface(popup);
+        QVERIFY(menuIface);
+        for (int i = 0; i < menuIface->childCount(); ++i) {
+            if (menuIface->child(i)->object() == find<QAction>(object))
+                iface = menuIface->child(i);
+        }
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::MenuItem);
+        QCOMPARE(iface->parent(), menuIface);
+        QCOMPARE(menuIface->indexOfChild(iface), popup->actions().indexOf(find<QAction>(object)));
+        QVERIFY(!iface->text(QAccessible::Name).contains(u'&'));
+    }
+    QVERIFY(iface && iface->actionInterface());
+    QCOMPARE(iface->actionInterface()->actionNames(),
+             QStringList {QAccessibleActionInterface::pressAction()});
+
+    bool aboutShown = false;
+    bool inCall = false;
+    bool shownInCall = false;
+    QTimer closeAbout;
+    connect(&closeAbout, &QTimer::timeout, AboutBox, [&] {
+        if (AboutBox->isVisible()) {
+            aboutShown = true;
+            shownInCall = shownInCall || inCall;
+            AboutBox->reject();
+        }
+    });
+    closeAbout.start(20);
+
+    inCall = true;
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    inCall = false;
+    // Back at once: nothing opened yet.
+    QCOMPARE(previews(), 0);
+    QVERIFY(!shownInCall);
+    QVERIFY(!AboutBox->isVisible());
+    if (preview)
+        QTRY_COMPARE(previews(), 1);
+    else
+        QTRY_VERIFY(aboutShown);
+    QVERIFY(window()->isVisible());
 }
 
 void AccessibleUseTest::navigationInvariantsHold_data()

@@ -55,6 +55,11 @@ TZorvelPolForm *WindowDriver::window() const
     return &m_windows->form();
 }
 
+int WindowDriver::previews() const
+{
+    return m_windows->previews();
+}
+
 QObject *WindowDriver::findOrDie(const QMetaObject &type, const QString &name, bool inAbout) const
 {
     QObject *root = inAbout ? static_cast<QObject *>(AboutBox) : window();

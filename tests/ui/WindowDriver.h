@@ -46,6 +46,8 @@ public:
     void stop();
 
     TZorvelPolForm *window() const;
+    // The previews the print command has opened (each closed once on show).
+    int previews() const;
 
     template<class T = QWidget> T *find(const QString &name) const
     {

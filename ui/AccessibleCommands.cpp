@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/AccessibleCommands.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The objects whose press opens a window that the command waits for.
+bool opensAWindow(const QObject *object)
+{
+    const QString name = object->objectName();
+    return name == u"ButtonPrint"_s || name == u"N1"_s || name == u"About1"_s;
+}
+
+// The print button: a button whose press is a click posted to the event loop.
+class QueuedPressButton : public QAccessibleWidget
+{
+public:
+    explicit QueuedPressButton(QAbstractButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        auto *button = static_cast<QAbstractButton *>(widget());
+        if (actionName != pressAction() || !button->isEnabled())
+            return;
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+// A menu item whose press triggers its action from the event loop, after the
+// menu it stands in has closed, as a click on it would.
+class QueuedMenuItem : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    explicit QueuedMenuItem(QAction *action)
+        : m_action(action)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                    : nullptr;
+    }
+    bool isValid() const override { return m_action && menu(); }
+    QObject *object() const override { return m_action; }
+    QWindow *window() const override
+    {
+        QMenu *owner = menu();
+        return owner ? owner->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(menu());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_action)
+            return {};
+        switch (t) {
+        case QAccessible::Name: {
+            QString text = m_action->text();
+            // The mnemonic's mark is for the eye only.
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i) == u'&')
+                    text.remove(i, 1);
+            }
+            return text;
+        }
+        case QAccessible::Accelerator:
+            return m_action->shortcut().toString(QKeySequence::NativeText);
+        case QAccessible::Description:
+            return m_action->statusTip();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        QMenu *owner = menu();
+        if (!owner || !owner->isVisible())
+            return {};
+        const QRect local = owner->actionGeometry(m_action);
+        return QRect(owner->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        QMenu *owner = menu();
+        if (!m_action || !owner)
+            return state;
+        state.disabled = !m_action->isEnabled();
+        state.invisible = !owner->isVisible() || !m_action->isVisible();
+        state.focusable = true;
+        state.focused = owner->isVisible() && owner->activeAction() == m_action;
+        state.hotTracked = state.focused;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction() || !m_action || !m_action->isEnabled())
+            return;
+        // An open menu closes first, as it does on a click.
+        for (QObject *associated : m_action->associatedObjects()) {
+            if (auto *owner = qobject_cast<QMenu *>(associated); owner && owner->isVisible())
+                owner->close();
+        }
+        const QPointer<QAction> action = m_action;
+        QMetaObject::invokeMethod(
+            m_action.data(),
+            [action] {
+                if (action)
+                    action->trigger();
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString &) const override
+    {
+        if (!m_action || m_action->shortcut().isEmpty())
+            return {};
+        return {m_action->shortcut().toString(QKeySequence::NativeText)};
+    }
+
+private:
+    QMenu *menu() const
+    {
+        if (!m_action)
+            return nullptr;
+        for (QObject *associated : m_action->associatedObjects()) {
+            if (auto *owner = qobject_cast<QMenu *>(associated))
+                return owner;
+        }
+        return nullptr;
+    }
+
+    QPointer<QAction> m_action;
+};
+
+QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
+{
+    if (!object || !opensAWindow(object))
+        return nullptr;
+    if (key == u"QAction"_s) {
+        auto *action = static_cast<QAction *>(object);
+        for (QObject *associated : action->associatedObjects()) {
+            if (qobject_cast<QMenu *>(associated))
+                return new QueuedMenuItem(action);
+        }
+        return nullptr;
+    }
+    if (key == u"QToolButton"_s)
+        return new QueuedPressButton(static_cast<QAbstractButton *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+namespace zorvel {
+
+void installAccessibleCommands()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleCommand);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace zorvel

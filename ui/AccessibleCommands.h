@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace zorvel {
+
+// Gives assistive tools interfaces of our own for a few of the main window's
+// objects, found by object name:
+// - the print button and the menu items "Печать" and "О программе...": their
+//   press action starts the command from the event loop, so the tool's call
+//   returns at once instead of waiting until the window it opens is closed;
+// - the option buttons: radio buttons, one of three in their row.
+// Installed once; the widgets themselves are Qt's as ever.
+void installAccessibleCommands();
+
+} // namespace zorvel
