@@ -2,8 +2,11 @@
 // A prepared-page file may come from anywhere the user can point the open
 // dialog at. Whatever its bytes, the reader either refuses them with a reason
 // and leaves the page on show alone, or yields a page within the file's limits
-// that saves and reopens unchanged and that the page painter can paint.
+// that saves and reopens unchanged and that the page painter can paint. And
+// every page the program itself can make, its fields filled to their maximum,
+// saves and reopens.
 #include "report/PageFile.h"
+#include "report/ReportPol.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -66,6 +69,32 @@ zorvel::PreparedPage sentinel()
     return page;
 }
 
+// The fullest page the program makes: the three fields of the main window at
+// the length a QLineEdit holds, the heading at the longest the settings give
+// (259 characters), in the characters that cost the file most.
+void checkFullestPages()
+{
+    for (const QString unit : {u"я"_s, u"\""_s, QString(QChar(u'\x01')), u"😀"_s}) {
+        const auto filled = [&unit](qsizetype length) {
+            QString text;
+            while (text.size() + unit.size() <= length)
+                text += unit;
+            return text;
+        };
+        TQRZorvelForm report;
+        report.QRLabelTit->setCaption(filled(259));
+        for (TQRLabel *field : {report.QRLabelPril, report.QRLabelExp, report.QRLabelFio})
+            field->setCaption(filled(zorvel::MaxItemTextLength));
+        const zorvel::PreparedPage page = report.preparePage();
+        QByteArray bytes;
+        if (!zorvel::encodePageFile(page, bytes).isEmpty())
+            Fail("the program's fullest page is refused by the writer");
+        zorvel::PreparedPage read;
+        if (!zorvel::readPageFile(bytes, read).isEmpty() || read != page)
+            Fail("the program's fullest page does not reopen");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -76,6 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // The fuzzer ends with exit(): the application must go before the globals
     // Qt made while it started, as it would at the end of main().
     std::atexit([] { delete g_app; });
+    checkFullestPages();
     return 0;
 }
 
@@ -92,8 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     checkLimits(page);
 
+    // What the reader took, the writer writes, and the reader takes again.
+    QByteArray written;
+    if (!zorvel::encodePageFile(page, written).isEmpty())
+        Fail("the writer refuses a page the reader took");
     zorvel::PreparedPage again = before;
-    const QString reread = zorvel::readPageFile(zorvel::writePageFile(page), again);
+    const QString reread = zorvel::readPageFile(written, again);
     if (!reread.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reread));
         Fail("a page read does not reopen once saved");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/PageFile.h"
 
+#include "report/SafeFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +43,12 @@ std::optional<LabelAnchor> anchorOfName(const QJsonValue &value)
     if (name == "centre"_L1)
         return LabelAnchor::Centre;
     return std::nullopt;
+}
+
+QString tooLarge()
+{
+    return u"Файл слишком велик для подготовленной страницы (больше %1 КиБ). "
+           u"Страница не открыта."_s.arg(MaxPageFileBytes / 1024);
 }
 
 QString notAPage()
@@ -177,11 +185,23 @@ QByteArray writePageFile(const PreparedPage &page)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+QString encodePageFile(const PreparedPage &page, QByteArray &bytes)
+{
+    QByteArray written = writePageFile(page);
+    PreparedPage reread;
+    if (!readPageFile(written, reread).isEmpty() || reread != page)
+        return u"Страница не сохранена: она не умещается в файл подготовленной страницы "
+               u"(не больше %1 надписей по %2 знаков и %3 КиБ)."_s.arg(MaxPageItems)
+                   .arg(MaxItemTextLength)
+                   .arg(MaxPageFileBytes / 1024);
+    bytes = std::move(written);
+    return {};
+}
+
 QString readPageFile(QByteArrayView bytes, PreparedPage &page)
 {
     if (bytes.size() > MaxPageFileBytes)
-        return u"Файл слишком велик для подготовленной страницы (больше %1 КиБ). "
-               u"Страница не открыта."_s.arg(MaxPageFileBytes / 1024);
+        return tooLarge();
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &parseError);
@@ -236,6 +256,18 @@ QString readPageFile(QByteArrayView bytes, PreparedPage &page)
     }
     page = std::move(read);
     return {};
+}
+
+QString readPageFileAt(const QString &path, PreparedPage &page)
+{
+    QByteArray bytes;
+    bool large = false;
+    if (const QString error = readRegularFile(path, MaxPageFileBytes, bytes, large);
+        !error.isEmpty())
+        return error;
+    if (large)
+        return tooLarge();
+    return readPageFile(bytes, page);
 }
 
 } // namespace zorvel

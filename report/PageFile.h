@@ -42,15 +42,29 @@ namespace zorvel {
 inline constexpr qsizetype MaxPageFileBytes = 1024 * 1024;
 inline constexpr int PageFileVersion = 1;
 inline constexpr qsizetype MaxPageItems = 2000;
-inline constexpr qsizetype MaxItemTextLength = 4000;
+// The longest text the main window's fields hold (QLineEdit's own maximum,
+// 32767 characters): whatever the user can type, the page file keeps. A page
+// of 147 items with three such fields and the longest heading stays well
+// within MaxPageFileBytes, whatever characters the fields hold.
+inline constexpr qsizetype MaxItemTextLength = 32767;
 inline constexpr double MinFontPoints = 1.0;
 inline constexpr double MaxFontPoints = 200.0;
 
 QByteArray writePageFile(const PreparedPage &page);
 
+// The file of `page`, written only when it reads back as this very page: on
+// success fills `bytes` and returns an empty text; a page beyond the reader's
+// limits is refused with a text for the user before anything is written.
+QString encodePageFile(const PreparedPage &page, QByteArray &bytes);
+
 // On success fills `page` and returns an empty text; otherwise returns a text
 // for the user that says what is wrong, and leaves `page` untouched.
 QString readPageFile(QByteArrayView bytes, PreparedPage &page);
+
+// Reads the prepared-page file at `path`: a regular file of at most
+// MaxPageFileBytes, read without ever waiting on a pipe or a device. The same
+// contract as readPageFile.
+QString readPageFileAt(const QString &path, PreparedPage &page);
 
 // A page opened from a prepared-page file: shown and printed exactly as it was
 // saved. It prints on the printer of the source it was opened over, under that
@@ -67,6 +81,7 @@ public:
     QString reportTitle() const override { return m_over.reportTitle(); }
     PreparedPage preparePage() const override { return m_page; }
     QPrinter *printer() override { return m_over.printer(); }
+    QPrinter *screenPrinter() override { return m_over.screenPrinter(); }
     void keepOrientation(QPageLayout::Orientation orientation) override
     {
         m_over.keepOrientation(orientation);

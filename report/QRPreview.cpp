@@ -2,6 +2,7 @@
 #include "report/QRPreview.h"
 
 #include "report/PageFile.h"
+#include "report/SafeFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -25,7 +27,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
@@ -110,7 +111,6 @@ const auto PageFilter = u"Подготовленная страница Зорв
 TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     : QMainWindow(parent)
     , m_report(report)
-    , m_screenPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(u"QRPreview"_s);
     setWindowTitle(report.reportTitle());
@@ -120,9 +120,8 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     // The page on screen is the one of this moment: a later filling reaches
     // the printer from here, but never changes what the user looked at.
     m_shownPage = report.preparePage();
-    m_screenPrinter->setOutputFormat(QPrinter::PdfFormat);
 
-    m_view = new QPrintPreviewWidget(m_screenPrinter.get(), this);
+    m_view = new QPrintPreviewWidget(report.screenPrinter(), this);
     m_view->setObjectName(u"previewWidget"_s);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &TQRPreviewWindow::paintPreview);
     connect(m_view, &QPrintPreviewWidget::previewChanged, this,
@@ -227,7 +226,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
         = add("actionPrintSetup", previewIcon(u"page-setup"_s), u"&Настройка печати…"_s,
               u"Выбрать принтер, число копий, ориентацию и страницы"_s,
               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, &TQRPreviewWindow::printSetup);
-    QAction *print = add("actionPrint", previewIcon(u"printer"_s), u"&Печать"_s,
+    QAction *print = m_print = add("actionPrint", previewIcon(u"printer"_s), u"&Печать"_s,
                          u"Напечатать страницу на выбранном принтере"_s,
                          QKeySequence::keyBindings(QKeySequence::Print), [this] { printPage(); });
     QAction *save
@@ -269,6 +268,21 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     m_pageLabel->setObjectName(u"pageLabel"_s);
     statusBar()->addPermanentWidget(m_pageLabel);
 
+    // Not a dialog: while the print service takes its time, every other
+    // command of the window stays at hand.
+    m_printProgress = new QWidget(this);
+    m_printProgress->setObjectName(u"printProgress"_s);
+    auto *progressLayout = new QHBoxLayout(m_printProgress);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->addWidget(new QLabel(u"Отправка на печать…"_s, m_printProgress));
+    auto *cancel = new QPushButton(u"Отменить"_s, m_printProgress);
+    cancel->setObjectName(u"cancelPrint"_s);
+    cancel->setToolTip(u"Не отправлять страницу на печать"_s);
+    connect(cancel, &QPushButton::clicked, this, &TQRPreviewWindow::cancelPrint);
+    progressLayout->addWidget(cancel);
+    statusBar()->insertPermanentWidget(0, m_printProgress);
+    m_printProgress->hide();
+
     m_view->fitInView();
     m_fitPage->setChecked(true);
     updateNavigation();
@@ -276,6 +290,8 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
 
 TQRPreviewWindow::~TQRPreviewWindow()
 {
+    // A print on its way is let go with the window; it tells no one.
+    delete m_job.data();
     // The view paints with the screen printer: it must go first.
     delete m_view;
     m_view = nullptr;
@@ -356,16 +372,43 @@ zorvel::PageSource &TQRPreviewWindow::source() const
 
 QString TQRPreviewWindow::printPage()
 {
+    if (m_job)
+        return {};
     // The report's page is painted again from the labels as they stand now;
     // an opened page prints exactly as it was saved.
     zorvel::PageSource &page = source();
-    const QString error
-        = zorvel::printPreparedPage(*page.printer(), page.preparePage(), page.reportTitle());
-    if (error.isEmpty())
-        statusBar()->showMessage(u"Страница отправлена на печать."_s, 5000);
-    else
-        showMessage(error);
-    return error;
+    auto *job = new zorvel::PrintJob(*page.printer(), page.preparePage(), page.reportTitle(), this);
+    m_job = job;
+    m_printError.clear();
+    connect(job, &zorvel::PrintJob::finished, this, &TQRPreviewWindow::printDone);
+    m_print->setEnabled(false);
+    m_printProgress->show();
+    statusBar()->clearMessage();
+    job->start();
+    // A file, or a print that cannot begin, has ended already.
+    return m_job ? QString() : m_printError;
+}
+
+void TQRPreviewWindow::cancelPrint()
+{
+    if (m_job)
+        m_job->cancel();
+}
+
+void TQRPreviewWindow::printDone(zorvel::PrintJob::Outcome outcome, const QString &message)
+{
+    if (m_job)
+        m_job->deleteLater();
+    m_job = nullptr;
+    m_printProgress->hide();
+    m_print->setEnabled(true);
+    if (outcome == zorvel::PrintJob::Outcome::Failed) {
+        m_printError = message;
+        showMessage(message);
+    } else {
+        statusBar()->showMessage(message, 10000);
+    }
+    emit printFinished(outcome, message);
 }
 
 void TQRPreviewWindow::printSetup()
@@ -404,52 +447,32 @@ void TQRPreviewWindow::printSetup()
 
 QString TQRPreviewWindow::savePage(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return u"Не удалось создать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
-                                                         file.errorString());
     const bool pdf = path.endsWith(u".pdf"_s, Qt::CaseInsensitive);
-    if (pdf) {
-        const QString error = zorvel::writePagePdf(file, m_shownPage, source().reportTitle());
-        if (!error.isEmpty())
+    // A page the program could not open again is never written.
+    QByteArray pageFile;
+    if (!pdf) {
+        if (const QString error = zorvel::encodePageFile(m_shownPage, pageFile); !error.isEmpty())
             return error;
-    } else {
-        const QByteArray bytes = zorvel::writePageFile(m_shownPage);
-        if (file.write(bytes) != bytes.size())
-            return u"Не удалось записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
-                                                              file.errorString());
     }
-    if (!file.commit())
-        return u"Не удалось сохранить файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
-                                                           file.errorString());
-    return {};
+    return zorvel::writeFileAtomically(path, [&](QIODevice &file) -> QString {
+        if (pdf)
+            return zorvel::writePagePdf(file, m_shownPage, source().reportTitle());
+        // A short write shows as the file's own error, with its reason.
+        file.write(pageFile);
+        return {};
+    });
 }
 
 QString TQRPreviewWindow::openPage(const QString &path)
 {
-    const QString error = [&path, this]() -> QString {
-        const QFileInfo info(path);
-        // A pipe or a device could block the window or never end.
-        if (!info.isFile())
-            return u"«%1» не является файлом."_s.arg(QDir::toNativeSeparators(path));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return u"Не удалось открыть файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path),
-                                                             file.errorString());
-        // One byte past the limit is enough to tell a file that is too large.
-        const QByteArray bytes = file.read(zorvel::MaxPageFileBytes + 1);
-        zorvel::PreparedPage page;
-        QString readError = zorvel::readPageFile(bytes, page);
-        if (readError.isEmpty()) {
-            m_shownPage = page;
-            m_opened = std::make_unique<zorvel::OpenedPage>(std::move(page), m_report);
-        }
-        return readError;
-    }();
+    zorvel::PreparedPage page;
+    const QString error = zorvel::readPageFileAt(path, page);
     if (!error.isEmpty()) {
         showMessage(error);
         return error;
     }
+    m_shownPage = page;
+    m_opened = std::make_unique<zorvel::OpenedPage>(std::move(page), m_report);
     m_view->updatePreview();
     statusBar()->showMessage(u"Открыта страница из файла «%1»."_s.arg(QFileInfo(path).fileName()));
     return {};

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "report/PageSource.h"
+#include "report/PrintJob.h"
 #include "report/ReportPage.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <memory>
@@ -26,7 +28,10 @@ class QPrintPreviewWidget;
 //
 // Actions, found by objectName: actionFitPage, actionZoom100, actionFitWidth,
 // actionFirstPage, actionPreviousPage, actionNextPage, actionLastPage,
-// actionPrintSetup, actionPrint, actionSave, actionOpen, actionClose.
+// actionPrintSetup, actionPrint, actionSave, actionOpen, actionClose. While a
+// page is on its way to the print service, the status bar shows "printProgress"
+// ("Отправка на печать…" and the button "cancelPrint", "Отменить"); the
+// window, and the rest of the program, stay usable meanwhile.
 namespace zorvel {
 class OpenedPage;
 }
@@ -44,9 +49,18 @@ public:
     // True once a page has been opened from a file in place of the report's.
     bool showsOpenedPage() const { return m_opened != nullptr; }
 
-    // Prints through the report's printer; a failure is shown in a message
-    // box. Returns the error text, empty on success.
+    // Prints through the report's printer. A page printed to a file is
+    // written at once; one for a printer goes to the print service, which
+    // answers later: then printFinished() comes. What comes of it is shown
+    // in the window: "Страница отправлена на печать." in the status bar once
+    // the service has taken the job, else the reason in a message box.
+    // Returns the error text of a print that failed at once, else empty.
+    // Does nothing while an earlier print is on its way.
     QString printPage();
+    // True while a page is on its way to the print service.
+    bool isPrinting() const { return m_job != nullptr; }
+    // Gives up the print on its way, as "Отменить" does.
+    void cancelPrint();
     // Writes the shown page: a PDF when `path` ends in .pdf, else a
     // prepared-page file. Atomic: a failed save leaves an existing file as
     // it was. Returns the error text, empty on success; shows nothing.
@@ -63,6 +77,8 @@ public:
 signals:
     // The window has been closed: whoever waits for it may go on.
     void closed();
+    // A print has ended: sent, failed or cancelled, with what the user read.
+    void printFinished(zorvel::PrintJob::Outcome outcome, const QString &message);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +88,7 @@ private:
     void fitMaximised();
     void paintPreview(QPrinter *printer);
     void printSetup();
+    void printDone(zorvel::PrintJob::Outcome outcome, const QString &message);
     // Asks for a file to save to or open; empty when the user gave none or
     // the window went meanwhile.
     QString askFileName(bool save);
@@ -84,9 +101,6 @@ private:
 
     zorvel::PageSource &m_report;
     std::unique_ptr<zorvel::OpenedPage> m_opened;
-    // Renders the screen copy only; real printing goes through the source's
-    // printer, so the preview never disturbs the user's print choices.
-    std::unique_ptr<QPrinter> m_screenPrinter;
     QPrintPreviewWidget *m_view = nullptr;
     zorvel::PreparedPage m_shownPage;
 
@@ -99,6 +113,12 @@ private:
     QAction *m_nextPage = nullptr;
     QAction *m_lastPage = nullptr;
     QLabel *m_pageLabel = nullptr;
+    QAction *m_print = nullptr;
+    // "Отправка на печать…" with "Отменить", while m_job runs.
+    QWidget *m_printProgress = nullptr;
+    QPointer<zorvel::PrintJob> m_job;
+    // The outcome of a print that ended before printPage() returned.
+    QString m_printError;
     // Set while the zoom ticks are brought in line with the view.
     bool m_followingView = false;
 };

@@ -55,6 +55,15 @@ QPrinter *TQuickRep::printer()
     return m_printer.get();
 }
 
+QPrinter *TQuickRep::screenPrinter()
+{
+    if (!m_screenPrinter) {
+        m_screenPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_screenPrinter->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return m_screenPrinter.get();
+}
+
 void TQuickRep::Preview()
 {
     auto *window = new TQRPreviewWindow(*this);

@@ -52,6 +52,8 @@ public:
     // orientation, page range) stays with it until the program ends. Made on
     // first use, at printer resolution.
     QPrinter *printer() override;
+    // Paints the previews' screen copies: a PDF printer made once, on first use.
+    QPrinter *screenPrinter() override;
 
     // Produces the page from the labels' captions as they stand, shows it in a
     // preview window of its own and returns when that window has closed or the
@@ -72,5 +74,6 @@ private:
     QString m_title;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPrinter> m_screenPrinter;
     QList<QPointer<TQRPreviewWindow>> m_previews;
 };

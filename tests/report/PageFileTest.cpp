@@ -3,11 +3,14 @@
 // else is read gets a reason and leaves the page that was there alone.
 #include "report/PageFile.h"
 
+#include "report/QRPreview.h"
 #include "report/ReportPol.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +81,9 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void pageFilledToTheFieldsMaximumReopens_data();
+    void pageFilledToTheFieldsMaximumReopens();
+    void writerRefusesWhatTheReaderWould();
 };
 
 void PageFileTest::roundTrip()
@@ -198,5 +204,66 @@ void PageFileTest::refused()
     QCOMPARE(page, sentinel());
 }
 
-QTEST_GUILESS_MAIN(PageFileTest)
+void PageFileTest::pageFilledToTheFieldsMaximumReopens_data()
+{
+    // The characters that cost the file most: two bytes of UTF-8, an escape,
+    // six bytes of escape, four bytes for two of the field's places.
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("Cyrillic") << u"я"_s;
+    QTest::newRow("quotes") << u"\""_s;
+    QTest::newRow("control characters") << QString(QChar(u'\x01'));
+    QTest::newRow("emoji") << u"😀"_s;
+}
+
+void PageFileTest::pageFilledToTheFieldsMaximumReopens()
+{
+    // The main window's three fields hold as much as a QLineEdit holds, and
+    // the heading as much as the settings give (259 characters).
+    QFETCH(QString, unit);
+    const int fieldLength = QLineEdit().maxLength();
+    QCOMPARE(qsizetype(fieldLength), zorvel::MaxItemTextLength);
+    const auto filled = [&unit](int length) {
+        QString text;
+        while (text.size() + unit.size() <= length)
+            text += unit;
+        return text;
+    };
+
+    TQRZorvelForm report;
+    report.QRLabelTit->setCaption(filled(259));
+    report.QRLabelPril->setCaption(filled(fieldLength));
+    report.QRLabelExp->setCaption(filled(fieldLength));
+    report.QRLabelFio->setCaption(filled(fieldLength));
+    const zorvel::PreparedPage page = report.preparePage();
+
+    QByteArray bytes;
+    QCOMPARE(zorvel::encodePageFile(page, bytes), QString());
+    QVERIFY2(bytes.size() <= zorvel::MaxPageFileBytes, QByteArray::number(bytes.size()));
+    zorvel::PreparedPage read;
+    QCOMPARE(zorvel::readPageFile(bytes, read), QString());
+    QVERIFY(read == page);
+
+    // And through the window, as the user saves and opens it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"полная.zpg"_s);
+    TQRPreviewWindow preview(report);
+    QCOMPARE(preview.savePage(path), QString());
+    TQRPreviewWindow reopened(report);
+    QCOMPARE(reopened.openPage(path), QString());
+    QVERIFY(reopened.shownPage() == page);
+}
+
+void PageFileTest::writerRefusesWhatTheReaderWould()
+{
+    // A page of more than the reader takes is refused before a byte is written.
+    zorvel::PreparedPage page;
+    page.items.append({QString(zorvel::MaxItemTextLength + 1, u'я'), zorvel::LabelAnchor::Left,
+                       10, 10, 10, false, false, {}});
+    QByteArray bytes("было");
+    const QString error = zorvel::encodePageFile(page, bytes);
+    QVERIFY2(error.contains(u"не сохранена"_s), qPrintable(error));
+    QCOMPARE(bytes, QByteArray("было"));
+}
+
+QTEST_MAIN(PageFileTest)
 #include "PageFileTest.moc"

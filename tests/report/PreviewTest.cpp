@@ -626,7 +626,7 @@ void PreviewTest::brokenFiles_data()
     QTest::newRow("off the sheet") << offSheet << QString() << u"поле «top»"_s;
     QTest::newRow("a folder") << QByteArray() << m_dir.path() << u"не является файлом"_s;
     QTest::newRow("missing") << QByteArray() << m_dir.filePath(u"нет.zpg"_s)
-                             << u"не является файлом"_s;
+                             << u"Нет такого файла или каталога"_s;
 }
 
 void PreviewTest::brokenFiles()

@@ -192,7 +192,7 @@ void NoPrinterTest::printWithoutPrintService()
 
     QVERIFY(acceptedSetup);
     QVERIFY(QFileInfo(pdf).size() > 0);
-    QCOMPARE(status, u"Страница отправлена на печать."_s);
+    QCOMPARE(status, u"Страница напечатана в файл «без принтера.pdf»."_s);
 
     // The print command has returned and the program goes on.
     QVERIFY(windows.report().previewWindows().isEmpty());

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Printing through the print service's own interface, libcups. Qt's CUPS
+// printer reports every job as printed, whether the service took it or not,
+// and waits on a stalled service in the thread that paints; so the page goes
+// to the service as a PDF, from a thread of its own, and the service's answer
+// is what the user is told.
+#include "report/PrintJob.h"
+
+#include <QBuffer>
+#include <QMetaObject>
+#include <QPrinter>
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cups/cups.h>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace zorvel {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// What the thread takes along: plain copies, so that it never touches an
+// object of the program, whatever happens to the program meanwhile.
+struct Request {
+    std::string printer;
+    std::string instance;
+    std::string title;
+    std::string sides;
+    int copies = 1;
+    std::string pdf;
+    int connectMs = 30000;
+};
+
+struct Answer {
+    enum class Stage { Connect, CreateJob, SendDocument, Done };
+    Stage stage = Stage::Connect;
+    ipp_status_t status = IPP_STATUS_OK;
+    // The connection's own failure (an errno value), where there was one.
+    int connectionError = 0;
+    int jobId = 0;
+};
+
+// Shared by the job and its thread; the last of the two to let go frees it.
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    Answer answer;
+    // Where the answer goes, while someone still listens; guarded by `mutex`.
+    QObject *listener = nullptr;
+    std::function<void(const Answer &)> deliver;
+};
+
+// How often a wait on the service looks whether the job was given up.
+constexpr double PollSeconds = 0.25;
+
+bool abandoned(Shared &shared)
+{
+    const std::lock_guard lock(shared.mutex);
+    return shared.abandoned;
+}
+
+int keepWaiting(http_t *, void *data)
+{
+    return abandoned(*static_cast<Shared *>(data)) ? 0 : 1;
+}
+
+const char *noPassword(const char *, http_t *, const char *, const char *, void *)
+{
+    // Asking on a terminal no one watches would hold the job for ever: a
+    // service that wants a password refuses the job instead.
+    return nullptr;
+}
+
+Answer submit(const Request &request, Shared &shared)
+{
+    Answer answer;
+    cupsSetPasswordCB2(noPassword, nullptr);
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                request.connectMs, nullptr);
+    if (!http) {
+        answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        answer.connectionError = errno;
+        return answer;
+    }
+    httpSetTimeout(http, PollSeconds, keepWaiting, &shared);
+
+    // The user's saved choices for the queue first, then the report's own.
+    int optionCount = 0;
+    cups_option_t *options = nullptr;
+    if (cups_dest_t *dest = cupsGetNamedDest(
+            http, request.printer.c_str(),
+            request.instance.empty() ? nullptr : request.instance.c_str())) {
+        for (int i = 0; i < dest->num_options; ++i)
+            optionCount = cupsAddOption(dest->options[i].name, dest->options[i].value,
+                                        optionCount, &options);
+        cupsFreeDests(1, dest);
+    }
+    optionCount = cupsAddOption("copies", std::to_string(request.copies).c_str(), optionCount,
+                                &options);
+    optionCount = cupsAddOption("media", "Letter", optionCount, &options);
+    optionCount = cupsAddOption("sides", request.sides.c_str(), optionCount, &options);
+
+    answer.stage = Answer::Stage::CreateJob;
+    answer.jobId = cupsCreateJob(http, request.printer.c_str(), request.title.c_str(),
+                                 optionCount, options);
+    cupsFreeOptions(optionCount, options);
+    if (answer.jobId <= 0) {
+        answer.status = cupsLastError();
+        answer.connectionError = httpError(http);
+        httpClose(http);
+        return answer;
+    }
+
+    // A job given up meanwhile must not print once the service wakes up: the
+    // user has been told it was not sent.
+    const auto withdraw = [&] {
+        cupsCancelJob2(http, request.printer.c_str(), answer.jobId, 0);
+        httpClose(http);
+        return answer;
+    };
+    if (abandoned(shared))
+        return withdraw();
+
+    answer.stage = Answer::Stage::SendDocument;
+    bool sent = cupsStartDocument(http, request.printer.c_str(), answer.jobId,
+                                  request.title.c_str(), CUPS_FORMAT_PDF, 1)
+        == HTTP_STATUS_CONTINUE;
+    constexpr std::size_t Chunk = 64 * 1024;
+    for (std::size_t at = 0; sent && at < request.pdf.size(); at += Chunk) {
+        const std::size_t length = std::min(Chunk, request.pdf.size() - at);
+        sent = cupsWriteRequestData(http, request.pdf.data() + at, length)
+            == HTTP_STATUS_CONTINUE;
+    }
+    // Finishing reads the service's answer to the whole document, also after
+    // a failed write, which the answer then explains.
+    answer.status = cupsFinishDocument(http, request.printer.c_str());
+    answer.connectionError = httpError(http);
+    if (abandoned(shared))
+        return withdraw();
+    if (sent && answer.status <= IPP_STATUS_OK_CONFLICTING)
+        answer.stage = Answer::Stage::Done;
+    else if (answer.status <= IPP_STATUS_OK_CONFLICTING)
+        answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    httpClose(http);
+    return answer;
+}
+
+void run(Request request, std::shared_ptr<Shared> shared)
+{
+    const Answer answer = submit(request, *shared);
+    const std::lock_guard lock(shared->mutex);
+    shared->answer = answer;
+    shared->finished = true;
+    shared->done.notify_all();
+    // Posted while the lock keeps the listener alive; it runs on the
+    // listener's thread, and never once the listener is gone.
+    if (shared->listener)
+        QMetaObject::invokeMethod(
+            shared->listener, [shared] { shared->deliver(shared->answer); },
+            Qt::QueuedConnection);
+}
+
+QString messageFor(const Answer &answer, const QString &printer)
+{
+    const QString notSent = u" Страница не отправлена на печать."_s;
+    if (answer.stage == Answer::Stage::Done)
+        return u"Страница отправлена на печать."_s;
+    if (answer.stage == Answer::Stage::Connect)
+        return u"Служба печати не отвечает."_s + notSent;
+    switch (answer.status) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        return u"Принтер «%1» не принимает задания."_s.arg(printer) + notSent;
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        return u"Принтер «%1» не найден в службе печати."_s.arg(printer) + notSent;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return u"Служба печати не разрешает печатать на принтере «%1»."_s.arg(printer) + notSent;
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return u"Принтер «%1» не принимает документы PDF."_s.arg(printer) + notSent;
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+        return u"Принтер «%1» занят и сейчас не принимает заданий."_s.arg(printer) + notSent;
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TIMEOUT:
+        return u"Служба печати не отвечает."_s + notSent;
+    default:
+        break;
+    }
+    // The connection broke under the request.
+    if (answer.connectionError != 0)
+        return u"Служба печати не отвечает."_s + notSent;
+    return u"Служба печати не приняла страницу для принтера «%1» (код ошибки 0x%2)."_s
+               .arg(printer)
+               .arg(int(answer.status), 4, 16, QChar(u'0'))
+        + notSent;
+}
+
+const char *sidesOf(const QPrinter &printer, const PreparedPage &page)
+{
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide:
+        return "two-sided-long-edge";
+    case QPrinter::DuplexShortSide:
+        return "two-sided-short-edge";
+    case QPrinter::DuplexAuto:
+        return page.orientation == QPageLayout::Landscape ? "two-sided-short-edge"
+                                                          : "two-sided-long-edge";
+    case QPrinter::DuplexNone:
+        break;
+    }
+    return "one-sided";
+}
+
+} // namespace
+
+struct PrintJob::Submission {
+    std::shared_ptr<Shared> shared;
+    std::thread thread;
+
+    ~Submission()
+    {
+        bool ended = false;
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->listener = nullptr;
+            shared->abandoned = true;
+            ended = shared->finished;
+        }
+        // Never waited for: a thread still talking to a stalled service goes
+        // on alone with what it needs, and stops at its next chance.
+        if (ended)
+            thread.join();
+        else
+            thread.detach();
+    }
+};
+
+void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
+{
+    delete submission;
+}
+
+void PrintJob::submitToPrintService()
+{
+    // A CUPS printer may be an instance, "queue/instance", with saved choices
+    // of its own.
+    const QString name = m_printer.printerName();
+    if (name.isEmpty()) {
+        finish(Outcome::Failed, u"Принтер не выбран. Выберите принтер в настройке печати."_s);
+        return;
+    }
+    Request request;
+    request.printer = name.section(u'/', 0, 0).toStdString();
+    request.instance = name.section(u'/', 1).toStdString();
+    request.title = m_title.toStdString();
+    request.copies = qMax(1, m_printer.copyCount());
+    request.sides = sidesOf(m_printer, m_page);
+    request.connectMs = int(qMin<qint64>(timeout().count(), 30000));
+
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    if (const QString error = writePagePdf(pdf, m_page, m_title); !error.isEmpty()) {
+        finish(Outcome::Failed, error);
+        return;
+    }
+    request.pdf = pdf.data().toStdString();
+
+    auto shared = std::make_shared<Shared>();
+    shared->listener = this;
+    const QString printer = name;
+    shared->deliver = [this, printer](const Answer &answer) {
+        finish(answer.stage == Answer::Stage::Done ? Outcome::Sent : Outcome::Failed,
+               messageFor(answer, printer));
+    };
+    m_submission.reset(new Submission {shared, std::thread(run, std::move(request), shared)});
+}
+
+} // namespace zorvel

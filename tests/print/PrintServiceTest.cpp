@@ -1,0 +1,455 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Printing to a real print service, cupsd of the test's own: a page is said to
+// be sent only when the service has taken the job; a queue that refuses, a
+// service that is gone and one that has stopped answering are told as such,
+// and a stalled service never holds the windows. The program closing while a
+// job is on its way ends cleanly.
+#include "core/FeatureCatalogue.h"
+#include "report/PrintJob.h"
+#include "report/QRPreview.h"
+#include "report/ReportPol.h"
+#include "tests/print/PrivateCups.h"
+#include "tests/report/PdfWords.h"
+#include "tests/support/ProgramWindows.h"
+#include "ui/ZorvelMain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <signal.h>
+#include <thread>
+
+using namespace zorvel;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Set in the copy of this program that a test starts to see it quit: the
+// process id of the parent's cupsd, which the copy freezes itself once it has
+// printed a first page.
+constexpr char ChildVariable[] = "ZORVEL_PRINT_TEST_CUPSD";
+
+QAction *actionNamed(TQRPreviewWindow *window, const char *name)
+{
+    auto *action = window->findChild<QAction *>(QLatin1StringView(name));
+    if (!action)
+        qFatal("no action %s in the preview", name);
+    return action;
+}
+
+// What the user has been told after "Печать": the status line and the
+// messages in front of the preview, which are closed once read.
+struct Told {
+    QString status;
+    QStringList messages;
+    bool any() const { return !status.isEmpty() || !messages.isEmpty(); }
+};
+
+Told toldIn(TQRPreviewWindow *window)
+{
+    Told told;
+    told.status = window->statusBar()->currentMessage();
+    for (QMessageBox *box : window->findChildren<QMessageBox *>(u"pageMessage"_s)) {
+        if (!box->isVisible())
+            continue;
+        told.messages << box->text();
+        box->accept();
+    }
+    return told;
+}
+
+// Presses "Печать" and waits, running the event loop, until the user is told
+// something or `waitMs` have passed.
+Told printAndWait(TQRPreviewWindow *window, int waitMs = 15000)
+{
+    window->statusBar()->clearMessage();
+    actionNamed(window, "actionPrint")->trigger();
+    QElapsedTimer clock;
+    clock.start();
+    Told told = toldIn(window);
+    while (!told.any() && clock.elapsed() < waitMs) {
+        QTest::qWait(20);
+        told = toldIn(window);
+    }
+    return told;
+}
+
+// The event loop's longest pause while it runs: a timer that should fire
+// every 10 ms notes how late it came.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_clock.restart());
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return qMax(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Thaws the service after `after`, unless told to stand down first: a
+// program that waits on the stalled service in its window's thread then
+// fails the test instead of hanging it.
+class Thaw
+{
+public:
+    Thaw(qint64 pid, std::chrono::milliseconds after)
+        : m_thread([this, pid, after] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, after, [this] { return m_standDown; }))
+                ::kill(pid_t(pid), SIGCONT);
+        })
+    { }
+    ~Thaw()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_standDown = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_standDown = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class PrintServiceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void acceptedPrintIsSentAsTheReportsJob();
+    void refusedPrintIsToldWhy_data();
+    void refusedPrintIsToldWhy();
+    void stalledServiceLeavesTheWindowsAlive();
+    void cancelledPrintIsNotSent();
+    void closingThePreviewWhileSendingEndsCleanly();
+    void quittingWhileSendingEndsCleanly();
+    void quitWhileSending();
+
+private:
+    bool isChild() const { return qEnvironmentVariableIsSet(ChildVariable); }
+
+    zorvel::test::PrivateCups m_cups;
+    QString m_noService;
+};
+
+void PrintServiceTest::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (isChild()) {
+        // The parent's service, already frozen.
+        PrintJob::setTimeout(60s);
+        return;
+    }
+    // Before Qt first looks for printers, which it does once.
+    qputenv("CUPS_SERVER", QFile::encodeName(m_cups.socketPath()));
+    if (!m_cups.start(m_noService))
+        return;
+    QVERIFY2(QPrinterInfo::availablePrinterNames().contains(m_cups.queue()),
+             qPrintable(QPrinterInfo::availablePrinterNames().join(u", "_s)));
+    PrintJob::setTimeout(3s);
+}
+
+void PrintServiceTest::init()
+{
+    if (isChild() != (QTest::currentTestFunction() == QByteArray("quitWhileSending")))
+        QSKIP("runs only in, or only outside, the copy the quitting test starts");
+    if (isChild())
+        return;
+    if (!m_noService.isEmpty())
+        QSKIP(qPrintable(u"no print service of our own: "_s + m_noService));
+    // Each test finds the service running and its queue taking jobs.
+    m_cups.resume();
+    QString why;
+    if (!m_cups.isRunning())
+        QVERIFY2(m_cups.start(why), qPrintable(why));
+    QVERIFY(m_cups.acceptJobs());
+}
+
+void PrintServiceTest::cleanupTestCase()
+{
+    m_cups.stop();
+}
+
+void PrintServiceTest::acceptedPrintIsSentAsTheReportsJob()
+{
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    windows.mark(tagOf(1, OptionMale));
+    const int jobsBefore = int(m_cups.completedJobs().size());
+    // Two copies chosen in the print set-up.
+    windows.report().printer()->setCopyCount(2);
+
+    Told told;
+    windows.onPreview([&](TQRPreviewWindow *window) { told = printAndWait(window); });
+    windows.print();
+
+    QCOMPARE(told.messages, QStringList());
+    QCOMPARE(told.status, u"Страница отправлена на печать."_s);
+    const QStringList jobs = m_cups.completedJobs(jobsBefore + 1);
+    QCOMPARE(jobs.size(), jobsBefore + 1);
+    // id|title|copies|media|sides
+    const QStringList job = jobs.last().split(u'|');
+    QCOMPARE(job.size(), 5);
+    QCOMPARE(job.mid(1), (QStringList {u"Зорвел"_s, u"2"_s, u"Letter"_s, u"one-sided"_s}));
+
+    // The service holds the very page: Letter, titled, the mark on it.
+    zorvel::test::PdfPage page;
+    QString error;
+    QVERIFY2(zorvel::test::readPdfWords(m_cups.documentPath(job.first().toInt()), page, error),
+             qPrintable(error));
+    QCOMPARE(page.title, u"Зорвел"_s);
+    QVERIFY(qAbs(page.sizeMm.width() - 215.9) < 0.5 && qAbs(page.sizeMm.height() - 279.4) < 0.5);
+    QVERIFY(!zorvel::test::findText(page, u"Не выражены"_s, 44.45).isNull());
+}
+
+void PrintServiceTest::refusedPrintIsToldWhy_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("queue rejects jobs") << u"reject"_s << u"Принтер «zq» не принимает задания."_s;
+    QTest::newRow("service gone after a print") << u"gone"_s << u"Служба печати не отвечает."_s;
+}
+
+void PrintServiceTest::refusedPrintIsToldWhy()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    Told first, refused;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        first = printAndWait(window);
+        if (fault == u"reject"_s)
+            QVERIFY(m_cups.rejectJobs());
+        else
+            m_cups.stop();
+        refused = printAndWait(window);
+    });
+    const int jobsBefore = int(m_cups.completedJobs(0, 0).size());
+    windows.print();
+
+    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+    qInfo() << "told:" << refused.status << refused.messages;
+    QCOMPARE(refused.status, QString());
+    QCOMPARE(refused.messages.size(), 1);
+    QVERIFY2(refused.messages.first().startsWith(told), qPrintable(refused.messages.first()));
+    QVERIFY(refused.messages.first().endsWith(u"Страница не отправлена на печать."_s));
+    // The first page only reached the service.
+    QCOMPARE(m_cups.completedJobs(0, 500).size(), qsizetype(jobsBefore + 1));
+}
+
+void PrintServiceTest::stalledServiceLeavesTheWindowsAlive()
+{
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    Told first, stalled;
+    qint64 pressMs = -1, longestMs = -1, waitedMs = -1;
+    bool progressShown = false, cancelOffered = false, markTaken = false, zoomTaken = false;
+    bool progressGone = false;
+    QString progressText;
+
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        first = printAndWait(window);
+        m_cups.pause();
+        const Thaw thaw(m_cups.processId(), 10s);
+        const Heartbeat heartbeat;
+        QElapsedTimer clock;
+        clock.start();
+        window->statusBar()->clearMessage();
+        actionNamed(window, "actionPrint")->trigger();
+        pressMs = clock.elapsed();
+
+        // While the job waits: the preview says so and offers to cancel, ...
+        QTest::qWait(300);
+        if (auto *progress = window->findChild<QWidget *>(u"printProgress"_s)) {
+            progressShown = progress->isVisible();
+            if (auto *label = progress->findChild<QLabel *>())
+                progressText = label->text();
+            auto *cancel = progress->findChild<QAbstractButton *>(u"cancelPrint"_s);
+            cancelOffered = cancel && cancel->isVisible() && cancel->text() == u"Отменить"_s;
+        }
+        // ... the main window takes marks ...
+        const QString koef = windows.koefText();
+        windows.mark(tagOf(2, OptionMale));
+        markTaken = windows.koefText() != koef;
+        // ... and the preview its zoom.
+        actionNamed(window, "actionZoom100")->trigger();
+        zoomTaken = qFuzzyCompare(window->previewWidget()->zoomFactor(), 1.0);
+
+        Told now = toldIn(window);
+        while (!now.any() && clock.elapsed() < 15000) {
+            QTest::qWait(20);
+            now = toldIn(window);
+        }
+        waitedMs = clock.elapsed();
+        stalled = now;
+        longestMs = heartbeat.longestMs();
+        auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
+        progressGone = progress && !progress->isVisible();
+        m_cups.resume();
+    });
+    windows.print();
+
+    qInfo("pressing \"Печать\" took %lld ms; the event loop's longest pause %lld ms; "
+          "told after %lld ms: %s",
+          pressMs, longestMs, waitedMs,
+          qPrintable((stalled.messages + QStringList {stalled.status}).join(u" | "_s)));
+    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+    QVERIFY2(longestMs < 1000, qPrintable(u"the windows froze for %1 ms"_s.arg(longestMs)));
+    QVERIFY(progressShown);
+    QCOMPARE(progressText, u"Отправка на печать…"_s);
+    QVERIFY(cancelOffered);
+    QVERIFY(markTaken);
+    QVERIFY(zoomTaken);
+    // Given up after the bounded wait, and said so.
+    QCOMPARE(stalled.messages.size(), 1);
+    QVERIFY2(stalled.messages.first().startsWith(u"Служба печати не отвечает"_s),
+             qPrintable(stalled.messages.first()));
+    QVERIFY(waitedMs >= 2500);
+    QVERIFY(progressGone);
+}
+
+void PrintServiceTest::cancelledPrintIsNotSent()
+{
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    Told first, told;
+    bool progressGone = false;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        first = printAndWait(window);
+        m_cups.pause();
+        const Thaw thaw(m_cups.processId(), 10s);
+        window->statusBar()->clearMessage();
+        actionNamed(window, "actionPrint")->trigger();
+        QTest::qWait(200);
+        auto *cancel = window->findChild<QAbstractButton *>(u"cancelPrint"_s);
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        told = toldIn(window);
+        auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
+        progressGone = progress && !progress->isVisible();
+        m_cups.resume();
+    });
+    windows.print();
+
+    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+    QCOMPARE(told.messages, QStringList());
+    QCOMPARE(told.status, u"Печать отменена: страница не отправлена на принтер."_s);
+    QVERIFY(progressGone);
+}
+
+void PrintServiceTest::closingThePreviewWhileSendingEndsCleanly()
+{
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    qint64 closeMs = -1;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        printAndWait(window);
+        m_cups.pause();
+        actionNamed(window, "actionPrint")->trigger();
+        QTest::qWait(100);
+        QElapsedTimer clock;
+        clock.start();
+        window->close();
+        closeMs = clock.elapsed();
+    });
+    {
+        const Thaw thaw(m_cups.processId(), 10s);
+        windows.print();
+    }
+    QCOMPARE(windows.previews(), 1);
+    // The program goes on: a print after the service is back is sent.
+    m_cups.resume();
+    Told told;
+    windows.onPreview([&](TQRPreviewWindow *window) { told = printAndWait(window); });
+    windows.print();
+    qInfo("closing the preview took %lld ms", closeMs);
+    QCOMPARE(told.status, u"Страница отправлена на печать."_s);
+    QVERIFY2(closeMs < 2000, qPrintable(QString::number(closeMs)));
+}
+
+void PrintServiceTest::quittingWhileSendingEndsCleanly()
+{
+    // The copy quits with a job waiting on the frozen service; it must end
+    // with status 0 and, in the sanitizer build, with no report.
+    const Thaw thaw(m_cups.processId(), 20s);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildVariable), QString::number(m_cups.processId()));
+    environment.insert(u"CUPS_SERVER"_s, m_cups.socketPath());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"quitWhileSending"_s});
+    QVERIFY(child.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    // Frozen by the copy: thawed here.
+    m_cups.pause();
+    m_cups.resume();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+    for (const QString &report : {u"AddressSanitizer"_s, u"LeakSanitizer"_s, u"runtime error"_s})
+        QVERIFY2(!output.contains(report), qPrintable(output));
+    QVERIFY2(output.contains(u"PASS   : PrintServiceTest::quitWhileSending()"_s),
+             qPrintable(output));
+}
+
+void PrintServiceTest::quitWhileSending()
+{
+    // In the copy: the user prints and, the job still on its way, closes the
+    // program.
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    bool sending = false;
+    Told first;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        first = printAndWait(window);
+        ::kill(pid_t(qEnvironmentVariableIntValue(ChildVariable)), SIGSTOP);
+        actionNamed(window, "actionPrint")->trigger();
+        QTest::qWait(200);
+        auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
+        sending = progress && progress->isVisible();
+        QCoreApplication::quit();
+    });
+    windows.print();
+    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+    QVERIFY(sending);
+}
+
+QTEST_MAIN(PrintServiceTest)
+#include "PrintServiceTest.moc"

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/print/PrivateCups.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace zorvel::test {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// True once something accepts connections on the socket.
+bool answers(const QString &socketPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        ::close(fd);
+        return false;
+    }
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const bool connected
+        = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
+
+} // namespace
+
+PrivateCups::PrivateCups()
+    // A unix socket's path is short: the folder stays under /tmp.
+    : m_dir(u"/tmp/zorvel-cups-XXXXXX"_s)
+{ }
+
+PrivateCups::~PrivateCups()
+{
+    stop();
+}
+
+QString PrivateCups::socketPath() const
+{
+    return m_dir.filePath(u"cups.sock"_s);
+}
+
+bool PrivateCups::start(QString &why)
+{
+    const QString cupsd = QStandardPaths::findExecutable(u"cupsd"_s, {u"/usr/sbin"_s, u"/sbin"_s});
+    if (cupsd.isEmpty()) {
+        why = u"no cupsd on this machine"_s;
+        return false;
+    }
+    if (!m_dir.isValid()) {
+        why = u"no temporary folder"_s;
+        return false;
+    }
+    const QDir root(m_dir.path());
+    for (const QString &sub : {u"spool/temp"_s, u"cache"_s, u"state"_s, u"log"_s, u"ppd"_s})
+        root.mkpath(sub);
+    // cupsd runs its helpers as lp: they must reach the spool and the folder.
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::ExeOther);
+    ::chmod(QFile::encodeName(root.filePath(u"spool/temp"_s)).constData(), 01777);
+
+    const QString base = m_dir.path();
+    const bool written
+        = writeText(root.filePath(u"cupsd.conf"_s),
+                    u"Listen %1\n"
+                    "Browsing Off\n"
+                    "LogLevel info\n"
+                    "DefaultAuthType None\n"
+                    "PreserveJobFiles Yes\n"
+                    "PageLogFormat \"%j|%{job-name}|%{copies}|%{media}|%{sides}\"\n"
+                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                    "</Policy>\n"_s.arg(socketPath()))
+        && writeText(root.filePath(u"cups-files.conf"_s),
+                     u"ServerRoot %1\n"
+                     "RequestRoot %1/spool\n"
+                     "TempDir %1/spool/temp\n"
+                     "CacheDir %1/cache\n"
+                     "StateDir %1/state\n"
+                     "AccessLog %1/log/access_log\n"
+                     "ErrorLog %1/log/error_log\n"
+                     "PageLog %1/log/page_log\n"
+                     "Printcap %1/printcap\n"
+                     "FileDevice Yes\n"_s.arg(base))
+        // A raw queue: the service keeps the document as it was sent.
+        && writeText(root.filePath(u"printers.conf"_s),
+                     u"<DefaultPrinter %1>\n"
+                     "Info Очередь теста\n"
+                     "DeviceURI file:///dev/null\n"
+                     "State Idle\n"
+                     "Accepting Yes\n"
+                     "Shared No\n"
+                     "</DefaultPrinter>\n"_s.arg(queue()));
+    if (!written) {
+        why = u"cannot write the service's configuration"_s;
+        return false;
+    }
+
+    m_cupsd.setProgram(cupsd);
+    m_cupsd.setArguments({u"-f"_s, u"-c"_s, root.filePath(u"cupsd.conf"_s), u"-s"_s,
+                          root.filePath(u"cups-files.conf"_s)});
+    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    m_cupsd.start();
+    if (!m_cupsd.waitForStarted(5000)) {
+        why = u"cupsd does not start: "_s + m_cupsd.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!answers(socketPath())) {
+        if (m_cupsd.state() != QProcess::Running || deadline.hasExpired()) {
+            why = u"cupsd does not answer: "_s + QString::fromLocal8Bit(m_cupsd.readAll())
+                + errorLog();
+            stop();
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void PrivateCups::stop()
+{
+    if (m_cupsd.state() == QProcess::NotRunning)
+        return;
+    resume();
+    m_cupsd.terminate();
+    if (!m_cupsd.waitForFinished(5000)) {
+        m_cupsd.kill();
+        m_cupsd.waitForFinished(5000);
+    }
+}
+
+void PrivateCups::pause()
+{
+    if (m_cupsd.state() == QProcess::Running && !m_paused) {
+        ::kill(pid_t(m_cupsd.processId()), SIGSTOP);
+        m_paused = true;
+    }
+}
+
+void PrivateCups::resume()
+{
+    if (m_cupsd.state() == QProcess::Running && m_paused) {
+        ::kill(pid_t(m_cupsd.processId()), SIGCONT);
+        m_paused = false;
+    }
+}
+
+bool PrivateCups::runTool(const QString &tool, const QStringList &arguments) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"CUPS_SERVER"_s, socketPath());
+    process.setProcessEnvironment(environment);
+    process.start(tool, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+bool PrivateCups::rejectJobs()
+{
+    return runTool(u"cupsreject"_s, {queue()});
+}
+
+bool PrivateCups::acceptJobs()
+{
+    return runTool(u"cupsaccept"_s, {queue()});
+}
+
+QStringList PrivateCups::completedJobs(int atLeast, int waitMs) const
+{
+    const QDeadlineTimer deadline(waitMs);
+    QStringList jobs;
+    do {
+        jobs.clear();
+        QFile log(m_dir.filePath(u"log/page_log"_s));
+        if (log.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : log.readAll().split('\n')) {
+                if (!line.trimmed().isEmpty())
+                    jobs << QString::fromUtf8(line.trimmed()).remove(u'"');
+            }
+        }
+        if (jobs.size() >= atLeast)
+            break;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return jobs;
+}
+
+QString PrivateCups::documentPath(int id) const
+{
+    return m_dir.filePath(u"spool/d%1-001"_s.arg(id, 5, 10, QChar(u'0')));
+}
+
+QString PrivateCups::errorLog() const
+{
+    QFile log(m_dir.filePath(u"log/error_log"_s));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+} // namespace zorvel::test
