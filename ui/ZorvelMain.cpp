@@ -11,11 +11,14 @@
 #include "ui/FontFamily.h"
 #include "ui/Pictures.h"
 #include "ui/RowGeometry.h"
+#include "ui/ScreenPlace.h"
 #include "ui_ZorvelMain.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -289,6 +292,26 @@ void TZorvelPolForm::setUpMenu()
 QFrame *TZorvelPolForm::panelOf(int panelNumber) const
 {
     return m_panels[panelNumber - 1];
+}
+
+void TZorvelPolForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // The designed place where the window fits; on a small or scaled screen
+    // (200 % of 1280 x 1024 leaves 640 x 512) it is moved onto the free area,
+    // never made smaller, so that nothing of it is out of reach.
+    const QRect frame = frameGeometry();
+    QScreen *screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    const QPoint place = placeOnScreen(frame, screen->availableGeometry());
+    if (place != frame.topLeft())
+        move(place);
 }
 
 bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)

@@ -44,6 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setUpHeader();
@@ -69,6 +70,8 @@ private:
     // the brain section (1..5).
     int m_currentPanel = static_cast<int>(zorvel::Panel::Lob);
     int m_lastBrainBone = static_cast<int>(zorvel::Panel::Lob);
+    // Put on the screen once, when first shown.
+    bool m_placed = false;
 };
 
 // The one main window of the run, set by the entry.

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window on screens it fits and screens it does not: the designed
+// place where it fits, else moved onto the free area, never resized. Run on a
+// 1280 x 1024 screen at 100 %, 150 % and 200 % (CTest sets QT_SCALE_FACTOR).
+#include "tests/ui/WindowDriver.h"
+#include "ui/ScreenPlace.h"
+#include "ui/ZorvelMain.h"
+
+#include <QMenuBar>
+#include <QScreen>
+#include <QtTest>
+
+using namespace zorvel;
+using namespace zorvel::test;
+using namespace Qt::StringLiterals;
+
+class ScreenPlaceTest : public QObject, public WindowDriver
+{
+    Q_OBJECT
+
+private slots:
+    void placeOnScreen_data();
+    void placeOnScreen();
+    void windowIsPutOnTheScreen();
+};
+
+void ScreenPlaceTest::placeOnScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("place");
+
+    const QRect window(QPoint(64, 8), QSize(608, 547));
+    QTest::newRow("100 %: the designed place")
+        << window << QRect(0, 0, 1280, 1024) << QPoint(64, 8);
+    QTest::newRow("150 %: still fits") << window << QRect(0, 0, 853, 683) << QPoint(64, 8);
+    // 1200 x 1040 pixels on 1280 x 1024: left as far as it must, top at the
+    // top, the same size.
+    QTest::newRow("200 %") << window << QRect(0, 0, 640, 512) << QPoint(32, 0);
+    QTest::newRow("a panel along the top")
+        << window << QRect(0, 30, 1280, 994) << QPoint(64, 30);
+    QTest::newRow("a panel along the left")
+        << window << QRect(100, 0, 1180, 1024) << QPoint(100, 8);
+    QTest::newRow("just fits") << window << QRect(0, 0, 672, 555) << QPoint(64, 8);
+    QTest::newRow("one pixel short each way")
+        << window << QRect(0, 0, 671, 554) << QPoint(63, 7);
+    QTest::newRow("a screen left of the first")
+        << QRect(QPoint(-1216, 8), QSize(608, 547)) << QRect(-1280, 0, 1280, 1024)
+        << QPoint(-1216, 8);
+    QTest::newRow("off the right of its screen")
+        << QRect(QPoint(1000, 8), QSize(608, 547)) << QRect(0, 0, 1280, 1024)
+        << QPoint(672, 8);
+    QTest::newRow("no screen known") << window << QRect() << QPoint(64, 8);
+}
+
+void ScreenPlaceTest::placeOnScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, place);
+
+    QCOMPARE(zorvel::placeOnScreen(frame, available), place);
+}
+
+void ScreenPlaceTest::windowIsPutOnTheScreen()
+{
+    QVERIFY(start());
+    TZorvelPolForm *form = window();
+    QScreen *screen = form->screen();
+    // 1280 x 1024 pixels, give or take Qt's rounding to logical pixels.
+    const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
+    QVERIFY(qAbs(pixels.width() - 1280) <= 1 && qAbs(pixels.height() - 1024) <= 1);
+    const QRect available = screen->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    // Never resized: the client area is the designed one at every scale.
+    QCOMPARE(form->size(), QSize(600, form->menuBar()->sizeHint().height() + 501));
+
+    const QRect designed(QPoint(64, 8), frame.size());
+    if (available.contains(designed)) {
+        QCOMPARE(frame.topLeft(), QPoint(64, 8));
+    } else {
+        QVERIFY(screen->devicePixelRatio() > 1.5);
+        QVERIFY(available.left() <= frame.left() && frame.right() <= available.right());
+        QCOMPARE(frame.top(), available.top());
+        // The print button and "Не учитывать" are on the screen.
+        for (const QString &name : {u"ButtonPrint"_s, u"OptionButton5"_s}) {
+            const QWidget *widget = find(name);
+            const QRect onScreen(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+            QVERIFY2(available.contains(onScreen.topLeft())
+                         && available.right() >= onScreen.right(),
+                     qPrintable(name));
+        }
+    }
+    stop();
+}
+
+QTEST_MAIN(ScreenPlaceTest)
+#include "ScreenPlaceTest.moc"
