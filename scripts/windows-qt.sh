@@ -136,7 +136,7 @@ apt_private=(
     -o Dir::Cache::srcpkgcache=
     -o APT::Sandbox::User=root
 )
-if ! apt-get "${apt_private[@]}" -q update >"$work/apt-update.log" 2>&1; then
+if ! apt-get "${apt_private[@]}" -q --error-on=any update >"$work/apt-update.log" 2>&1; then
     cat "$work/apt-update.log" >&2
     fail "cannot read the source indexes of this machine's Debian archive (is it reachable?)"
 fi
