@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QFrame>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
@@ -249,16 +250,24 @@ void TZorvelPolForm::setUpResultStrip()
             label->adjustSize();
     }
 
-    // The classic Windows system face where it exists, else a narrow sans
-    // serif in its place, so that a name fits the expert field.
+    // The window font of the fields: the classic Windows system face where it
+    // exists, else Liberation Sans. In the expert's field, 105 pixels wide,
+    // that sans serif cuts the names ("Воронцов А.Е"), so there the name is
+    // set in its narrow cut (Debian's fonts-liberation); the field keeps its
+    // size and the window its look.
     QFont inputFont = font();
-    inputFont.setFamily(
-        installedFamily({u"System"_s, u"Liberation Sans"_s}));
+    inputFont.setFamily(installedFamily({u"System"_s, u"Liberation Sans"_s}));
     inputFont.setPixelSize(InputPixels);
     for (QWidget *input :
          std::initializer_list<QWidget *> {ui->ComboBox1, ui->EditPril, ui->EditExpertiz}) {
         input->setFont(inputFont);
         setColour(input, QPalette::Base, input->palette().color(QPalette::Button));
+    }
+    if (inputFont.family() != u"System"_s) {
+        QFont nameFont = inputFont;
+        nameFont.setFamily(installedFamily({u"Liberation Sans Narrow"_s, u"Liberation Sans"_s}));
+        ui->ComboBox1->lineEdit()->setFont(nameFont);
+        ui->ComboBox1->view()->setFont(nameFont);
     }
 
     // A name longer than the field shows from its beginning, not its end.

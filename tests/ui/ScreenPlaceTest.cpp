@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on screens it fits and screens it does not: the designed
-// place where it fits, else moved onto the free area, never resized. Run on a
-// 1280 x 1024 screen at 100 %, 150 % and 200 % (CTest sets QT_SCALE_FACTOR).
+// place where it fits, else moved onto the free area, never resized; and the
+// expert's names whole in their field. Run on a 1280 x 1024 screen at 100 %,
+// 150 % and 200 % (CTest sets QT_SCALE_FACTOR).
 #include "tests/ui/WindowDriver.h"
 #include "ui/ScreenPlace.h"
 #include "ui/ZorvelMain.h"
 
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QtTest>
@@ -22,6 +26,8 @@ private slots:
     void placeOnScreen_data();
     void placeOnScreen();
     void windowIsPutOnTheScreen();
+    void expertNamesFitTheirField_data();
+    void expertNamesFitTheirField();
 };
 
 void ScreenPlaceTest::placeOnScreen_data()
@@ -91,6 +97,38 @@ void ScreenPlaceTest::windowIsPutOnTheScreen()
                      qPrintable(name));
         }
     }
+    stop();
+}
+
+void ScreenPlaceTest::expertNamesFitTheirField_data()
+{
+    QTest::addColumn<int>("item");
+    // The names the tests seed, as long as those a first start seeds.
+    for (int item = 0; item < 4; ++item)
+        QTest::addRow("name %d", item + 1) << item;
+}
+
+void ScreenPlaceTest::expertNamesFitTheirField()
+{
+    QFETCH(int, item);
+
+    QVERIFY(start());
+    auto *combo = find<QComboBox>(u"ComboBox1"_s);
+    combo->setCurrentIndex(item);
+    QCOMPARE(combo->size(), QSize(105, 24));
+    QLineEdit *field = combo->lineEdit();
+    const QFont face = field->font();
+    if (QFontInfo(combo->font()).family() != u"System"_s)
+        QCOMPARE(QFontInfo(face).family(), u"Liberation Sans Narrow"_s);
+    QCOMPARE(face.pixelSize(), 13);
+    // The line edit keeps two pixels each side of its text; what is drawn of
+    // the name (its ink, to the last full stop) must lie within the rest.
+    const QMargins margins = field->textMargins();
+    const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
+    const qreal ink = QFontMetricsF(face).boundingRect(combo->currentText()).right();
+    QVERIFY2(ink <= room, qPrintable(u"«%1» reaches %2 px of %3"_s.arg(combo->currentText())
+                                         .arg(ink)
+                                         .arg(room)));
     stop();
 }
 
