@@ -299,7 +299,8 @@ program=
 cleanup() {
     status=$?
     [ -z "$program" ] || kill "$program" 2>/dev/null || true
-    "$wineserver" -k >/dev/null 2>&1 || true
+    # Only this run's server: without WINEPREFIX, -k would reach ~/.wine's.
+    [ "${WINEPREFIX-}" != "$work/prefix" ] || "$wineserver" -k >/dev/null 2>&1 || true
     [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
     wait 2>/dev/null || true
     if [ "$status" -eq 0 ] && [ -z "${ZORVEL_KEEP_WORK-}" ]; then
