@@ -160,9 +160,50 @@ private:
     QPointer<QAction> m_action;
 };
 
+// An option button: one of the three of its row, exactly one of which is
+// down, is a radio button to an assistive tool, not a check box. "Toggle"
+// stays its action, as Qt gives a checkable button, so tools that press it
+// that way go on working.
+class OptionRadioButton : public QAccessibleWidget
+{
+public:
+    explicit OptionRadioButton(QAbstractButton *button)
+        : QAccessibleWidget(button, QAccessible::RadioButton)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == toggleAction() && button()->isEnabled())
+            button()->toggle();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
 QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
 {
-    if (!object || !opensAWindow(object))
+    if (!object)
+        return nullptr;
+    if (key == u"QToolButton"_s && object->objectName().startsWith(u"OptionButton"_s))
+        return new OptionRadioButton(static_cast<QAbstractButton *>(object));
+    if (!opensAWindow(object))
         return nullptr;
     if (key == u"QAction"_s) {
         auto *action = static_cast<QAction *>(object);

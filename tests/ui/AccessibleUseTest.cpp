@@ -121,6 +121,7 @@ private slots:
     void stripFieldsAreNamedByTheirCaptions_data();
     void stripFieldsAreNamedByTheirCaptions();
     void printButtonIsNamed();
+    void optionButtonsAreRadioButtons();
     void commandsThroughAssistiveToolsReturnAtOnce_data();
     void commandsThroughAssistiveToolsReturnAtOnce();
     void navigationInvariantsHold_data();
@@ -380,6 +381,26 @@ void AccessibleUseTest::commandsThroughAssistiveToolsReturnAtOnce()
     else
         QTRY_VERIFY(aboutShown);
     QVERIFY(window()->isVisible());
+}
+
+// Named by its option, described by its feature, a radio button whose checked
+// state follows the row, pressed by "Toggle".
+void AccessibleUseTest::optionButtonsAreRadioButtons()
+{
+    for (int tag : {3, 4, 5}) {
+        QAccessibleInterface *iface
+            = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
+        QCOMPARE(iface->role(), QAccessible::RadioButton);
+        QCOMPARE(iface->text(QAccessible::Name), button(optionButtonName(tag))->text());
+        QCOMPARE(iface->text(QAccessible::Description), u"Лобные бугры:"_s);
+        QVERIFY(iface->state().checkable);
+        QCOMPARE(bool(iface->state().checked), tag == 5);
+    }
+    QAccessibleInterface *male = QAccessible::queryAccessibleInterface(button(optionButtonName(3)));
+    male->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(male->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(button(optionButtonName(5)))->state().checked);
+    QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"100"_s);
 }
 
 void AccessibleUseTest::navigationInvariantsHold_data()
