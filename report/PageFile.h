@@ -81,7 +81,8 @@ public:
     QString reportTitle() const override { return m_over.reportTitle(); }
     PreparedPage preparePage() const override { return m_page; }
     QPrinter *printer() override { return m_over.printer(); }
-    QPrinter *screenPrinter() override { return m_over.screenPrinter(); }
+    std::unique_ptr<QPrinter> lendScreenPrinter() override;
+    void returnScreenPrinter(std::unique_ptr<QPrinter> printer) override;
     void keepOrientation(QPageLayout::Orientation orientation) override
     {
         m_over.keepOrientation(orientation);

@@ -5,6 +5,7 @@
 
 #include <QPageLayout>
 #include <QString>
+#include <memory>
 
 class QPrinter;
 
@@ -23,10 +24,12 @@ public:
     virtual PreparedPage preparePage() const = 0;
     // The printer that the print set-up configures and printing uses; never null.
     virtual QPrinter *printer() = 0;
-    // The printer that only paints the preview's screen copy, so that the
-    // preview never disturbs the user's print choices; kept for the run, as
-    // making a printer asks the print service, which may not answer. Never null.
-    virtual QPrinter *screenPrinter() = 0;
+    // A printer that only paints one preview's screen copy, so that the
+    // preview never disturbs the user's print choices; lent for the window's
+    // life and given back, to be lent again: making a printer asks the print
+    // service, which may not answer. Never null.
+    virtual std::unique_ptr<QPrinter> lendScreenPrinter() = 0;
+    virtual void returnScreenPrinter(std::unique_ptr<QPrinter> printer) = 0;
     // Keeps the orientation the print set-up chose, for the pages to come.
     virtual void keepOrientation(QPageLayout::Orientation orientation) = 0;
 };

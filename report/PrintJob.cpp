@@ -62,6 +62,7 @@ void PrintJob::start()
 
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
+    m_deadline->setTimerType(Qt::PreciseTimer);
     connect(m_deadline, &QTimer::timeout, this, [this] {
         finish(Outcome::Failed,
                u"Служба печати не отвечает: за %1 с она не приняла задание. "

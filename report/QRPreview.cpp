@@ -111,6 +111,7 @@ const auto PageFilter = u"Подготовленная страница Зорв
 TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     : QMainWindow(parent)
     , m_report(report)
+    , m_screenPrinter(report.lendScreenPrinter())
 {
     setObjectName(u"QRPreview"_s);
     setWindowTitle(report.reportTitle());
@@ -121,7 +122,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
     // the printer from here, but never changes what the user looked at.
     m_shownPage = report.preparePage();
 
-    m_view = new QPrintPreviewWidget(report.screenPrinter(), this);
+    m_view = new QPrintPreviewWidget(m_screenPrinter.get(), this);
     m_view->setObjectName(u"previewWidget"_s);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &TQRPreviewWindow::paintPreview);
     connect(m_view, &QPrintPreviewWidget::previewChanged, this,
@@ -295,6 +296,7 @@ TQRPreviewWindow::~TQRPreviewWindow()
     // The view paints with the screen printer: it must go first.
     delete m_view;
     m_view = nullptr;
+    m_report.returnScreenPrinter(std::move(m_screenPrinter));
 }
 
 QRect TQRPreviewWindow::maximisedArea(const QRect &available, qreal ratio)

@@ -101,6 +101,9 @@ private:
 
     zorvel::PageSource &m_report;
     std::unique_ptr<zorvel::OpenedPage> m_opened;
+    // Renders the screen copy only, lent by the report for the window's life;
+    // real printing goes through the source's printer.
+    std::unique_ptr<QPrinter> m_screenPrinter;
     QPrintPreviewWidget *m_view = nullptr;
     zorvel::PreparedPage m_shownPage;
 

@@ -55,13 +55,23 @@ QPrinter *TQuickRep::printer()
     return m_printer.get();
 }
 
-QPrinter *TQuickRep::screenPrinter()
+std::unique_ptr<QPrinter> TQuickRep::lendScreenPrinter()
 {
-    if (!m_screenPrinter) {
-        m_screenPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_screenPrinter->setOutputFormat(QPrinter::PdfFormat);
+    // One printer per open preview: a preview keeps its pages in its printer.
+    if (!m_screenPrinters.empty()) {
+        std::unique_ptr<QPrinter> printer = std::move(m_screenPrinters.back());
+        m_screenPrinters.pop_back();
+        return printer;
     }
-    return m_screenPrinter.get();
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    return printer;
+}
+
+void TQuickRep::returnScreenPrinter(std::unique_ptr<QPrinter> printer)
+{
+    if (printer)
+        m_screenPrinters.push_back(std::move(printer));
 }
 
 void TQuickRep::Preview()

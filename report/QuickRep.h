@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QPrinter;
 class TQRLabel;
@@ -52,8 +53,10 @@ public:
     // orientation, page range) stays with it until the program ends. Made on
     // first use, at printer resolution.
     QPrinter *printer() override;
-    // Paints the previews' screen copies: a PDF printer made once, on first use.
-    QPrinter *screenPrinter() override;
+    // The previews' screen printers: PDF printers, made as needed and kept
+    // for the next preview once their window has gone.
+    std::unique_ptr<QPrinter> lendScreenPrinter() override;
+    void returnScreenPrinter(std::unique_ptr<QPrinter> printer) override;
 
     // Produces the page from the labels' captions as they stand, shows it in a
     // preview window of its own and returns when that window has closed or the
@@ -74,6 +77,6 @@ private:
     QString m_title;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     std::unique_ptr<QPrinter> m_printer;
-    std::unique_ptr<QPrinter> m_screenPrinter;
+    std::vector<std::unique_ptr<QPrinter>> m_screenPrinters;
     QList<QPointer<TQRPreviewWindow>> m_previews;
 };

@@ -155,6 +155,7 @@ private slots:
     void refusedPrintIsToldWhy_data();
     void refusedPrintIsToldWhy();
     void stalledServiceLeavesTheWindowsAlive();
+    void printCommandDuringAStallOpensItsPreview();
     void cancelledPrintIsNotSent();
     void closingThePreviewWhileSendingEndsCleanly();
     void quittingWhileSendingEndsCleanly();
@@ -343,6 +344,32 @@ void PrintServiceTest::stalledServiceLeavesTheWindowsAlive()
              qPrintable(stalled.messages.first()));
     QVERIFY(waitedMs >= 2500);
     QVERIFY(progressGone);
+}
+
+void PrintServiceTest::printCommandDuringAStallOpensItsPreview()
+{
+    // A preview asks the print service nothing once one has been open: the
+    // expert who printed before the service stalled previews again at once.
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    Told first;
+    windows.onPreview([&](TQRPreviewWindow *window) { first = printAndWait(window); });
+    windows.print();
+    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+
+    m_cups.pause();
+    const Thaw thaw(m_cups.processId(), 10s);
+    const Heartbeat heartbeat;
+    bool shown = false;
+    windows.onPreview([&](TQRPreviewWindow *window) { shown = window->isVisible(); });
+    windows.print();
+    const qint64 longestMs = heartbeat.longestMs();
+    m_cups.resume();
+    qInfo("a print command on a stalled service: the event loop's longest pause %lld ms",
+          longestMs);
+    QVERIFY(shown);
+    QCOMPARE(windows.previews(), 2);
+    QVERIFY2(longestMs < 1000, qPrintable(u"the windows froze for %1 ms"_s.arg(longestMs)));
 }
 
 void PrintServiceTest::cancelledPrintIsNotSent()
