@@ -37,10 +37,15 @@ done
 # QtTest its whole log, to the debugger; to stderr and stdout instead.
 export WINEQT_FORCE_STDERR_LOGGING=1
 # The offscreen platform of the widget tests reads font files itself, from
-# Qt's folder by default, which has none: the Liberation faces the Linux
-# build draws with instead.
-if [ -z "${QT_QPA_FONTDIR-}" ] && [ -d /usr/share/fonts/truetype/liberation2 ]; then
-    export WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/liberation2
+# one folder (Qt's own by default, which has none): the Liberation faces the
+# Linux build draws with instead; fonts-liberation's folder has Sans Narrow too.
+if [ -z "${QT_QPA_FONTDIR-}" ]; then
+    for fonts in /usr/share/fonts/truetype/liberation /usr/share/fonts/truetype/liberation2; do
+        if [ -d "$fonts" ]; then
+            export WINEQT_QPA_FONTDIR="Z:$fonts"
+            break
+        fi
+    done
 fi
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
