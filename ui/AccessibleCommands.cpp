@@ -27,8 +27,7 @@ class QueuedPressButton : public QAccessibleWidget
 public:
     explicit QueuedPressButton(QAbstractButton *button)
         : QAccessibleWidget(button, QAccessible::Button)
-    {
-    }
+    { }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &actionName) override
@@ -48,13 +47,13 @@ class QueuedMenuItem : public QAccessibleInterface, public QAccessibleActionInte
 public:
     explicit QueuedMenuItem(QAction *action)
         : m_action(action)
-    {
-    }
+    { }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                    : nullptr;
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
     }
     bool isValid() const override { return m_action && menu(); }
     QObject *object() const override { return m_action; }
@@ -95,7 +94,7 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
         QMenu *owner = menu();
@@ -169,8 +168,7 @@ class OptionRadioButton : public QAccessibleWidget
 public:
     explicit OptionRadioButton(QAbstractButton *button)
         : QAccessibleWidget(button, QAccessible::RadioButton)
-    {
-    }
+    { }
 
     QString text(QAccessible::Text t) const override
     {

@@ -14,16 +14,16 @@
 #include "ui/ScreenPlace.h"
 #include "ui_ZorvelMain.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -67,8 +67,7 @@ constexpr std::array<const char *, PanelCount> PanelImageNames {
 // heights in pixels.
 QFont timesBold(int pixels)
 {
-    static const QString family
-        = installedFamily({u"Times New Roman"_s, u"Liberation Serif"_s});
+    static const QString family = installedFamily({u"Times New Roman"_s, u"Liberation Serif"_s});
     QFont font(family);
     font.setPixelSize(pixels);
     font.setBold(true);

@@ -13,8 +13,8 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QButtonGroup>
 #include <QAction>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -201,8 +201,7 @@ void AccessibleUseTest::windowAndPageFollowTheDownButtons_data()
             << QList<Step> {{3, path}, {7, path}} << u"0"_s << u"Н"_s << u"МЖН"_s;
         // A row on a hidden panel counts as well ("Лицевой отдел", feature 22).
         QTest::addRow("%s: a row on a hidden panel", name)
-            << QList<Step> {{tagOf(22, OptionFemale), path}} << u"-100"_s << u"Ж"_s
-            << u"ННЖ"_s;
+            << QList<Step> {{tagOf(22, OptionFemale), path}} << u"-100"_s << u"Ж"_s << u"ННЖ"_s;
         // The same option again changes nothing.
         QTest::addRow("%s twice", name)
             << QList<Step> {{4, path}, {4, path}} << u"-100"_s << u"Ж"_s << u"ЖНН"_s;
@@ -259,8 +258,7 @@ void AccessibleUseTest::checkRowsAgreeWithTheState() const
     int men = 0;
     int women = 0;
     for (int feature = 0; feature < FeatureCount; ++feature) {
-        const int down
-            = button(optionButtonName(tagOf(feature, OptionMale)))->group()->checkedId();
+        const int down = button(optionButtonName(tagOf(feature, OptionMale)))->group()->checkedId();
         QCOMPARE(down, tagOf(feature, state.FeatureOptions[feature]));
         men += down % 3 == OptionMale;
         women += down % 3 == OptionFemale;
@@ -297,9 +295,9 @@ void AccessibleUseTest::stripFieldsAreNamedByTheirCaptions()
         labelled = labelled || other->text(QAccessible::Name) == caption;
     QVERIFY(labelled);
     // What the window shows stays as it was: no mnemonic, the same text.
-    QCOMPARE(find<QLabel>(caption == u"Эксперт:"_s   ? u"Label2"_s
-                          : caption == u"Прил.№:"_s ? u"Label3"_s
-                                                    : u"Label4"_s)
+    QCOMPARE(find<QLabel>(caption == u"Эксперт:"_s      ? u"Label2"_s
+                              : caption == u"Прил.№:"_s ? u"Label3"_s
+                                                        : u"Label4"_s)
                  ->text(),
              caption);
 }
@@ -422,8 +420,7 @@ void AccessibleUseTest::navigationInvariantsHold_data()
     }
     // A bone button made down while hidden takes the section along with it.
     QTest::newRow("a hidden bone button checked")
-        << QStringList {u"SpeedButton2"_s, u"SpeedButton7"_s} << Path::SetChecked
-        << u"PanelZat"_s;
+        << QStringList {u"SpeedButton2"_s, u"SpeedButton7"_s} << Path::SetChecked << u"PanelZat"_s;
     QTest::newRow("a hidden bone button toggled through its accessible interface")
         << QStringList {u"SpeedButton4"_s, u"SpeedButton8"_s} << Path::AccessibleToggle
         << u"PanelOsn"_s;

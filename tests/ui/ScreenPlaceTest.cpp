@@ -3,8 +3,9 @@
 // place where it fits, else moved onto the free area, never resized; and the
 // expert's names whole in their field. Run on a 1280 x 1024 screen at 100 %,
 // 150 % and 200 % (CTest sets QT_SCALE_FACTOR).
-#include "tests/ui/WindowDriver.h"
 #include "ui/ScreenPlace.h"
+
+#include "tests/ui/WindowDriver.h"
 #include "ui/ZorvelMain.h"
 
 #include <QComboBox>
@@ -43,19 +44,15 @@ void ScreenPlaceTest::placeOnScreen_data()
     // 1200 x 1040 pixels on 1280 x 1024: left as far as it must, top at the
     // top, the same size.
     QTest::newRow("200 %") << window << QRect(0, 0, 640, 512) << QPoint(32, 0);
-    QTest::newRow("a panel along the top")
-        << window << QRect(0, 30, 1280, 994) << QPoint(64, 30);
+    QTest::newRow("a panel along the top") << window << QRect(0, 30, 1280, 994) << QPoint(64, 30);
     QTest::newRow("a panel along the left")
         << window << QRect(100, 0, 1180, 1024) << QPoint(100, 8);
     QTest::newRow("just fits") << window << QRect(0, 0, 672, 555) << QPoint(64, 8);
-    QTest::newRow("one pixel short each way")
-        << window << QRect(0, 0, 671, 554) << QPoint(63, 7);
-    QTest::newRow("a screen left of the first")
-        << QRect(QPoint(-1216, 8), QSize(608, 547)) << QRect(-1280, 0, 1280, 1024)
-        << QPoint(-1216, 8);
+    QTest::newRow("one pixel short each way") << window << QRect(0, 0, 671, 554) << QPoint(63, 7);
+    QTest::newRow("a screen left of the first") << QRect(QPoint(-1216, 8), QSize(608, 547))
+                                                << QRect(-1280, 0, 1280, 1024) << QPoint(-1216, 8);
     QTest::newRow("off the right of its screen")
-        << QRect(QPoint(1000, 8), QSize(608, 547)) << QRect(0, 0, 1280, 1024)
-        << QPoint(672, 8);
+        << QRect(QPoint(1000, 8), QSize(608, 547)) << QRect(0, 0, 1280, 1024) << QPoint(672, 8);
     QTest::newRow("no screen known") << window << QRect() << QPoint(64, 8);
 }
 
@@ -126,9 +123,9 @@ void ScreenPlaceTest::expertNamesFitTheirField()
     const QMargins margins = field->textMargins();
     const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
     const qreal ink = QFontMetricsF(face).boundingRect(combo->currentText()).right();
-    QVERIFY2(ink <= room, qPrintable(u"«%1» reaches %2 px of %3"_s.arg(combo->currentText())
-                                         .arg(ink)
-                                         .arg(room)));
+    QVERIFY2(
+        ink <= room,
+        qPrintable(u"«%1» reaches %2 px of %3"_s.arg(combo->currentText()).arg(ink).arg(room)));
     stop();
 }
 

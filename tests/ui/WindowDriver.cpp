@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace zorvel::test {
 
-const QStringList PanelNames {u"PanelLob"_s, u"PanelTem"_s, u"PanelZat"_s, u"PanelOsn"_s,
+const QStringList PanelNames {u"PanelLob"_s, u"PanelTem"_s, u"PanelZat"_s,  u"PanelOsn"_s,
                               u"PanelVis"_s, u"PanelLic"_s, u"PanelChel"_s, u"PanelShv"_s};
 const QStringList BoneButtons {u"ButtonKost"_s, u"SpeedButton6"_s, u"SpeedButton7"_s,
                                u"SpeedButton8"_s, u"SpeedButton9"_s};
@@ -38,8 +38,8 @@ bool WindowDriver::start(const std::optional<QByteArray> &settings)
 {
     // The tests close the window and open others; the application stays.
     QApplication::setQuitOnLastWindowClosed(false);
-    m_settings = settings ? std::make_unique<SettingsRoot>(*settings)
-                          : std::make_unique<SettingsRoot>();
+    m_settings
+        = settings ? std::make_unique<SettingsRoot>(*settings) : std::make_unique<SettingsRoot>();
     m_windows = std::make_unique<ProgramWindows>(m_settings->key());
     return QTest::qWaitForWindowExposed(window());
 }
