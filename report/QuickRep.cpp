@@ -7,8 +7,18 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QPrinter>
 #include <QScreen>
+#include <mutex>
+#include <thread>
+
+// Shared by the report and the thread that makes a spare screen printer; the
+// thread hands its printer over only while the report is there to take it.
+struct TQuickRep::SpareMaker {
+    std::mutex mutex;
+    TQuickRep *report = nullptr;
+};
 
 TQuickRep::TQuickRep(QObject *parent)
     : QObject(parent)
@@ -17,6 +27,10 @@ TQuickRep::TQuickRep(QObject *parent)
 
 TQuickRep::~TQuickRep()
 {
+    if (m_spareMaker) {
+        const std::lock_guard lock(m_spareMaker->mutex);
+        m_spareMaker->report = nullptr;
+    }
     // A preview outliving its report would print from labels that are gone.
     // The waiting Preview() sees its window go and returns without touching us.
     const auto previews = m_previews;
@@ -55,17 +69,60 @@ QPrinter *TQuickRep::printer()
     return m_printer.get();
 }
 
-std::unique_ptr<QPrinter> TQuickRep::lendScreenPrinter()
+namespace {
+
+std::unique_ptr<QPrinter> newScreenPrinter()
 {
-    // One printer per open preview: a preview keeps its pages in its printer.
-    if (!m_screenPrinters.empty()) {
-        std::unique_ptr<QPrinter> printer = std::move(m_screenPrinters.back());
-        m_screenPrinters.pop_back();
-        return printer;
-    }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     return printer;
+}
+
+} // namespace
+
+std::unique_ptr<QPrinter> TQuickRep::lendScreenPrinter()
+{
+    // One printer per open preview: a preview keeps its pages in its printer.
+    std::unique_ptr<QPrinter> printer;
+    if (!m_screenPrinters.empty()) {
+        printer = std::move(m_screenPrinters.back());
+        m_screenPrinters.pop_back();
+    } else {
+        printer = newScreenPrinter();
+    }
+    // Making a printer asks the print service, which may have stalled: a
+    // second preview opened meanwhile takes a spare made beforehand, away
+    // from the window's thread.
+    if (m_screenPrinters.empty())
+        makeSpareScreenPrinter();
+    return printer;
+}
+
+void TQuickRep::makeSpareScreenPrinter()
+{
+    if (m_spareMaker)
+        return;
+    auto maker = std::make_shared<SpareMaker>();
+    maker->report = this;
+    m_spareMaker = maker;
+    std::thread([maker] {
+        // Held in a box until the report takes it: a printer the report never
+        // takes goes with the box, in the report's thread.
+        auto box = std::make_shared<std::unique_ptr<QPrinter>>(newScreenPrinter());
+        const std::lock_guard lock(maker->mutex);
+        if (!maker->report) {
+            box->reset();
+            return;
+        }
+        TQuickRep *report = maker->report;
+        QMetaObject::invokeMethod(
+            report,
+            [report, box] {
+                report->m_spareMaker.reset();
+                report->returnScreenPrinter(std::move(*box));
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 void TQuickRep::returnScreenPrinter(std::unique_ptr<QPrinter> printer)

@@ -78,5 +78,9 @@ private:
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     std::unique_ptr<QPrinter> m_printer;
     std::vector<std::unique_ptr<QPrinter>> m_screenPrinters;
+    // A spare screen printer being made away from the window's thread.
+    struct SpareMaker;
+    std::shared_ptr<SpareMaker> m_spareMaker;
+    void makeSpareScreenPrinter();
     QList<QPointer<TQRPreviewWindow>> m_previews;
 };

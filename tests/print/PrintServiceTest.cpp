@@ -156,6 +156,7 @@ private slots:
     void refusedPrintIsToldWhy();
     void stalledServiceLeavesTheWindowsAlive();
     void printCommandDuringAStallOpensItsPreview();
+    void secondPreviewWhileSendingOpensAtOnce();
     void cancelledPrintIsNotSent();
     void closingThePreviewWhileSendingEndsCleanly();
     void quittingWhileSendingEndsCleanly();
@@ -370,6 +371,46 @@ void PrintServiceTest::printCommandDuringAStallOpensItsPreview()
     QVERIFY(shown);
     QCOMPARE(windows.previews(), 2);
     QVERIFY2(longestMs < 1000, qPrintable(u"the windows froze for %1 ms"_s.arg(longestMs)));
+}
+
+void PrintServiceTest::secondPreviewWhileSendingOpensAtOnce()
+{
+    // With a page on its way to the stalled service, the expert prints again
+    // from the main window: the second preview opens, and the first is told
+    // its outcome in time.
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    Told first, stalled;
+    qint64 longestMs = -1;
+    int previewsWhileSending = 0;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        first = printAndWait(window);
+        // The spare screen printer is made meanwhile.
+        QTest::qWait(200);
+        m_cups.pause();
+        const Thaw thaw(m_cups.processId(), 10s);
+        const Heartbeat heartbeat;
+        actionNamed(window, "actionPrint")->trigger();
+        windows.print();
+        previewsWhileSending = windows.previews();
+        QElapsedTimer clock;
+        clock.start();
+        stalled = toldIn(window);
+        while (!stalled.any() && clock.elapsed() < 15000) {
+            QTest::qWait(20);
+            stalled = toldIn(window);
+        }
+        longestMs = heartbeat.longestMs();
+        m_cups.resume();
+    });
+    windows.print();
+
+    qInfo("a second preview while sending: the event loop's longest pause %lld ms", longestMs);
+    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+    QCOMPARE(previewsWhileSending, 2);
+    QVERIFY2(longestMs < 1000, qPrintable(u"the windows froze for %1 ms"_s.arg(longestMs)));
+    QCOMPARE(stalled.messages.size(), 1);
+    QVERIFY(stalled.messages.first().startsWith(u"Служба печати не отвечает"_s));
 }
 
 void PrintServiceTest::cancelledPrintIsNotSent()
