@@ -74,7 +74,7 @@ zorvel::PreparedPage sentinel()
 // (259 characters), in the characters that cost the file most.
 void checkFullestPages()
 {
-    for (const QString unit : {u"я"_s, u"\""_s, QString(QChar(u'\x01')), u"😀"_s}) {
+    for (const QString &unit : {u"я"_s, u"\""_s, QString(QChar(u'\x01')), u"😀"_s}) {
         const auto filled = [&unit](qsizetype length) {
             QString text;
             while (text.size() + unit.size() <= length)
