@@ -1,11 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a fresh Debian 12 machine, builds everything and runs every test
-# headless: the includes checked against the dependency graph, the Qt-free
-# libraries cross-built for Windows under Wine, every test built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the two file readers fuzzed
-# briefly, then every test of the shipped build. The last lines are CTest's
-# summary of that build.
+# headless: the includes checked against the dependency graph, every test
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, the two file
+# readers fuzzed briefly, the Windows program cross-built and tried under Wine,
+# then every test of the shipped build. The last lines are CTest's summary of
+# that build.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,8 +15,6 @@ scripts/setup.sh
 status=0
 # The libraries' includes against the dependency graph; it takes no time.
 scripts/check-includes.sh || status=1
-
-scripts/wine-tests.sh || status=1
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
@@ -28,6 +26,13 @@ fuzz/run.sh 25 || status=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
+# The Windows program under Wine: the Qt-free libraries and their tests; then
+# its Qt (built once from Debian's sources, then cached under /var/cache/zorvel),
+# the whole program and its tests, the installer and the installed program, its
+# page measured against the shipped build's (docs/WINDOWS.md).
+ZORVEL_LINUX_PROGRAM=build/app/zorvel scripts/wine-tests.sh || status=1
+
+# Every test of the shipped build, last, so that its summary closes the run.
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 
 [ "$status" -eq 0 ] || echo "Some tests failed: see above (Wine, sanitizer or shipped build)." >&2
