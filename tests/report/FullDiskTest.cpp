@@ -140,6 +140,7 @@ void FullDiskTest::failedWriteKeepsTheOldFile()
         error = preview.savePage(path);
     }
 
+    qInfo("told: %s", qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(u"told: «%1»"_s.arg(error)));
     QVERIFY2(error.contains(fileName), qPrintable(error));
     QCOMPARE(contentsOf(path), old);
