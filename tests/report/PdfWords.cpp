@@ -28,6 +28,15 @@ QString unescape(QString text)
 
 } // namespace
 
+bool readsPagesBack()
+{
+#ifdef Q_OS_WIN
+    return !QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty();
+#else
+    return true;
+#endif
+}
+
 bool readPdfWords(const QString &path, PdfPage &page, QString &error)
 {
     const QString tool = QStandardPaths::findExecutable(u"pdftotext"_s);

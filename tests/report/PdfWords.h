@@ -21,6 +21,13 @@ struct PdfPage {
     QString title;
 };
 
+// Whether a test reads its printed pages back. Always here: a missing
+// pdftotext fails the test where it reads. pdftotext is a Linux program, so
+// under Wine only where one is at hand: the test writes its pages all the
+// same, and the installed program's test (tests/wine/installed.sh) reads the
+// Windows program's page on Linux, word by word and where it stands.
+bool readsPagesBack();
+
 // Runs `pdftotext -bbox` on `path`. Returns false with `error` set when the
 // tool is missing or fails.
 bool readPdfWords(const QString &path, PdfPage &page, QString &error);
@@ -35,3 +42,10 @@ QRectF findText(const PdfPage &page, const QString &text, double topMm, double n
 QList<PdfWord> wordsOnLine(const PdfPage &page, double topMm);
 
 } // namespace zorvel::test
+
+// Skips the rest of a test that reads its page back where it is not read.
+#define ZORVEL_SKIP_UNLESS_PAGE_READABLE()                                                         \
+    do {                                                                                           \
+        if (!zorvel::test::readsPagesBack())                                                       \
+            QSKIP("no pdftotext on Windows: the installed program's test reads the page back");    \
+    } while (false)

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMessageBox>
@@ -223,6 +224,9 @@ bool ReportPageTest::renderPdf(const TQRZorvelForm &report, const QString &name,
     const QString error = zorvel::writePagePdf(file, report.preparePage(), u"Зорвел"_s);
     file.close();
     QString readError;
+    // Written all the same where the page is not read back.
+    if (error.isEmpty() && !readsPagesBack())
+        return true;
     if (!error.isEmpty() || !readPdfWords(path, page, readError)) {
         qWarning() << error << readError;
         return false;
@@ -233,10 +237,17 @@ bool ReportPageTest::renderPdf(const TQRZorvelForm &report, const QString &name,
 void ReportPageTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+    QVERIFY2(!readsPagesBack() || !QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
              "pdftotext from poppler-utils is needed to read the printed page");
     // Widths are only true with Arial's metric twin; without it every
     // position below would be off.
+#ifdef Q_OS_WIN
+    // Here fontconfig stands the twin in for Arial; under Wine the offscreen
+    // platform has only the Liberation faces and no such rule, so the test
+    // gives it the rule the Linux machine has.
+    if (!QFontDatabase::families().contains(u"Arial"_s))
+        QFont::insertSubstitution(u"Arial"_s, u"Liberation Sans"_s);
+#endif
     for (const auto &[bold, italic] : {std::pair {false, false}, {true, false}, {false, true}}) {
         const QFontInfo info(zorvel::reportFont(10, bold, italic));
         QCOMPARE(info.family(), u"Liberation Sans"_s);
@@ -410,6 +421,7 @@ void ReportPageTest::designedPage_data()
 
 void ReportPageTest::designedPage()
 {
+    ZORVEL_SKIP_UNLESS_PAGE_READABLE();
     checkPlacedAsRow(m_designed);
 }
 
@@ -445,11 +457,13 @@ void ReportPageTest::filledPage_data()
 
 void ReportPageTest::filledPage()
 {
+    ZORVEL_SKIP_UNLESS_PAGE_READABLE();
     checkPlacedAsRow(m_filled);
 }
 
 void ReportPageTest::emptyCaptionsPrintNothing()
 {
+    ZORVEL_SKIP_UNLESS_PAGE_READABLE();
     // Not counted: the option column of the row stays blank, the mark is "Н".
     for (const Row &row : pageRows()) {
         if (optionFor(row.feature) != zorvel::OptionNotCounted || isWrapped(row.feature))
@@ -485,6 +499,7 @@ void ReportPageTest::wrappedCaptions()
     QFETCH(int, feature);
     QFETCH(double, rowTop);
     const double firstTop = rowTop - 4.23;
+    ZORVEL_SKIP_UNLESS_PAGE_READABLE();
 
     // Two lines inside the 108.21 mm box, the second level with the row's
     // option text and mark, the words in their order.
@@ -519,6 +534,7 @@ void ReportPageTest::headingWiderThanSheet()
 
     PdfPage page;
     QVERIFY(renderPdf(report, u"wide.pdf"_s, page));
+    ZORVEL_SKIP_UNLESS_PAGE_READABLE();
     // One line, not wrapped: every word above the method heading stands on
     // the heading's line, and the words that land on the sheet are where the
     // centred line puts them.
@@ -559,6 +575,8 @@ void ReportPageTest::printerGetsLetterFullPage()
     TQRPreviewWindow preview(report);
     preview.findChild<QAction *>(u"actionPrint"_s)->trigger();
     QVERIFY(!preview.findChild<QMessageBox *>());
+    QVERIFY(QFile::exists(path));
+    ZORVEL_SKIP_UNLESS_PAGE_READABLE();
     PdfPage page;
     QString error;
     QVERIFY2(readPdfWords(path, page, error), qPrintable(error));
@@ -585,6 +603,8 @@ void ReportPageTest::landscapeChosenInPrintSetup()
     TQRPreviewWindow preview(report);
     preview.findChild<QAction *>(u"actionPrint"_s)->trigger();
     QVERIFY(!preview.findChild<QMessageBox *>());
+    QVERIFY(QFile::exists(path));
+    ZORVEL_SKIP_UNLESS_PAGE_READABLE();
     PdfPage page;
     QString error;
     QVERIFY2(readPdfWords(path, page, error), qPrintable(error));

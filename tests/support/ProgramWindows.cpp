@@ -8,9 +8,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <utility>
@@ -18,31 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace zorvel::test {
-
-SettingsRoot::SettingsRoot()
-    : m_key(std::filesystem::path(m_root.path().toStdString()))
-{ }
-
-SettingsRoot::SettingsRoot(const QByteArray &contents)
-    : SettingsRoot()
-{
-    if (!write(contents))
-        qFatal("cannot write the settings file %s", qPrintable(filePath()));
-}
-
-QString SettingsRoot::filePath() const
-{
-    return QString::fromStdString(m_key.filePath().string());
-}
-
-bool SettingsRoot::write(const QByteArray &contents) const
-{
-    const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(contents) == contents.size();
-}
 
 ProgramWindows::ProgramWindows(const SettingsKey &key, Previews previews)
     : zorvel::ProgramWindows(key)

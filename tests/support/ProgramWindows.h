@@ -2,12 +2,10 @@
 #pragma once
 
 #include "app/ProgramWindows.h"
-#include "app/settings/FileSettingsKey.h"
+#include "tests/support/SettingsRoot.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -15,29 +13,8 @@ class QAbstractButton;
 class TQRPreviewWindow;
 
 // What the window tests, the robustness tests and the window benchmarks share:
-// the program's windows over a settings folder of their own.
+// the program's windows over settings of their own.
 namespace zorvel::test {
-
-// A settings folder of the caller's own; the machine's file is never touched.
-// Anything may be put at filePath() before the windows start.
-class SettingsRoot
-{
-public:
-    SettingsRoot();
-    // With a settings file holding `contents`.
-    explicit SettingsRoot(const QByteArray &contents);
-
-    const FileSettingsKey &key() const { return m_key; }
-    FileSettingsKey &key() { return m_key; }
-    QString filePath() const;
-    QString folder() const { return m_root.path(); }
-    // Writes the settings file anew, its folders made as needed.
-    bool write(const QByteArray &contents) const;
-
-private:
-    QTemporaryDir m_root;
-    FileSettingsKey m_key;
-};
 
 // The program's three windows over a settings key, made where the start-up
 // makes them (zorvel::ProgramWindows), with the main window shown. Each preview

@@ -9,7 +9,9 @@
 #include "ui/ZorvelMain.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -120,6 +122,14 @@ void ScreenPlaceTest::expertNamesFitTheirField()
     QCOMPARE(face.pixelSize(), 13);
     // The line edit keeps two pixels each side of its text; what is drawn of
     // the name (its ink, to the last full stop) must lie within the rest.
+#ifdef Q_OS_WIN
+    // Windows has the System face, so the narrow face is never taken there;
+    // under Wine the offscreen platform lacks it and measures the narrow face
+    // with FreeType fully hinted, a pixel wider than either real platform draws.
+    if (QGuiApplication::platformName() == u"offscreen"_s
+        && !QFontDatabase::families().contains(u"System"_s))
+        QSKIP("the fit is measured with the Linux build's font engine, not offscreen under Wine");
+#endif
     const QMargins margins = field->textMargins();
     const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
     const qreal ink = QFontMetricsF(face).boundingRect(combo->currentText()).right();

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,13 @@ private slots:
 void WindowLayoutTest::initTestCase()
 {
     // Widths and line breaks of the rows rely on the metric twin of Times New Roman.
+#ifdef Q_OS_WIN
+    // Here fontconfig stands the twin in for the face; under Wine the offscreen
+    // platform has only the Liberation faces and no such rule, so the test
+    // gives it the rule the Linux machine has.
+    if (!QFontDatabase::families().contains(u"Times New Roman"_s))
+        QFont::insertSubstitution(u"Times New Roman"_s, u"Liberation Serif"_s);
+#endif
     QFont times(u"Times New Roman"_s);
     times.setPixelSize(16);
     times.setBold(true);

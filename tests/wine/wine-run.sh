@@ -47,13 +47,36 @@ if [ -z "${QT_QPA_FONTDIR-}" ]; then
         fi
     done
 fi
+# Wine keeps the user's locale in the prefix's registry and writes it anew
+# whenever a program starts under another Unix locale: programs sharing a
+# prefix at the same time would read each other's. Every one starts under the
+# same locale, whatever the caller's: the Russian one of the experts' machines.
+# Wine takes its file names' encoding from it too, so it must exist: where the
+# machine has not generated it, it is made from the locale source (package
+# locales) into a folder of its own, LOCPATH (scripts/wine-tests.sh makes one
+# for the whole run).
+made_locale=
+if [ "$(LC_ALL=ru_RU.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
+    made_locale=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-wine-locale.XXXXXX")
+    if ! localedef -i ru_RU -f UTF-8 "$made_locale/ru_RU.UTF-8" >/dev/null 2>&1; then
+        rm -rf "$made_locale"
+        echo "wine-run: cannot make the ru_RU.UTF-8 locale (apt-get install locales)" >&2
+        exit 1
+    fi
+    export LOCPATH=$made_locale
+fi
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No prompt for Mono or Gecko, no menu entries written for the desktop.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 
 if [ -n "${WINEPREFIX-}" ]; then
-    exec "$wine" "$@"
+    [ -n "$made_locale" ] || exec "$wine" "$@"
+    status=0
+    "$wine" "$@" || status=$?
+    rm -rf "$made_locale"
+    exit "$status"
 fi
 
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-wine-run.XXXXXX")
@@ -68,5 +91,5 @@ else
 fi
 "$wineserver" -k >/dev/null 2>&1 || true
 "$wineserver" -w >/dev/null 2>&1 || true
-rm -rf "$WINEPREFIX" "$WINEPREFIX.log"
+rm -rf "$WINEPREFIX" "$WINEPREFIX.log" ${made_locale:+"$made_locale"}
 exit "$status"
