@@ -5,18 +5,20 @@
 #    mingw-w64, and their tests;
 # 2. the Windows Qt (scripts/windows-qt.sh: built once, then found in its
 #    cache), the whole program and its tests cross-built against it, the tests
-#    run under Wine (widget tests on the offscreen platform);
+#    run under Wine against the registry back end (the main window, the print
+#    command, the report page, the preview and the page file, on the offscreen
+#    platform);
 # 3. the installer (packaging/windows/build-msi.sh) and the installed program
 #    driven end to end (tests/wine/installed.sh).
 #
 # The unit tests share one Wine prefix, made fresh in a temporary folder while
-# the compiler runs and deleted afterwards; the end-to-end test makes its own.
+# the compiler runs and deleted afterwards, and one ru_RU.UTF-8 locale made
+# beside it where the machine has none; the end-to-end test makes its own.
 # Exits non-zero when a build or any test fails.
 #
 #   scripts/wine-tests.sh
 #
-# Steps 2 and 3 run when ZORVEL_WINDOWS_PROGRAM=1 (ZORVEL_WINDOWS_PROGRAM=0:
-# step 1 only; the default is 0 until every cross-built test passes).
+# ZORVEL_WINDOWS_PROGRAM=0: step 1 only (the default, 1, runs all three).
 #
 # ZORVEL_WIN_BUILD: build folder of step 1 (default build-win/ in the
 # repository); ZORVEL_WIN_QT_BUILD: of steps 2 and 3 (default build-win-qt/);
@@ -57,6 +59,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-wine.XXXXXX")
 export WINEPREFIX
+locale_dir=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-wine-locale.XXXXXX")
 mkdir -p "$build" "$qt_build"
 boot_log=$build/wineboot.log
 boot_time=$build/wineboot.seconds
@@ -64,7 +67,7 @@ boot_time=$build/wineboot.seconds
 cleanup() {
     "$wineserver" -k >/dev/null 2>&1 || true
     "$wineserver" -w >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
+    rm -rf "$WINEPREFIX" "$locale_dir"
 }
 trap cleanup EXIT
 
@@ -80,6 +83,14 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
     since "$started" >"$boot_time"
 ) &
 boot=$!
+
+# The Russian locale every test program starts under (tests/wine/wine-run.sh),
+# made once for the run where the machine has not generated it.
+if [ "$(LC_ALL=ru_RU.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
+    localedef -i ru_RU -f UTF-8 "$locale_dir/ru_RU.UTF-8" >"$locale_dir/localedef.log" 2>&1 \
+        || { cat "$locale_dir/localedef.log" >&2; fail "cannot make the ru_RU.UTF-8 locale (apt-get install locales)"; }
+    export LOCPATH=$locale_dir
+fi
 
 # configure FOLDER OPTIONS...: Ninja where there is one, the toolchain file.
 configure() {
@@ -108,8 +119,8 @@ say "Qt-free cross build ${build_seconds} s, Wine prefix $(cat "$boot_time") s (
 ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" </dev/null \
     || status=1
 
-if [ "${ZORVEL_WINDOWS_PROGRAM:-0}" != 1 ]; then
-    say "the whole program for Windows is not tried (ZORVEL_WINDOWS_PROGRAM=1 tries it)"
+if [ "${ZORVEL_WINDOWS_PROGRAM:-1}" = 0 ]; then
+    say "the whole program for Windows is not tried (ZORVEL_WINDOWS_PROGRAM=0)"
     exit "$status"
 fi
 
@@ -134,7 +145,9 @@ say "whole cross build $(since "$started") s"
 # otherwise here, after it.
 ctest --test-dir "$qt_build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" </dev/null \
     || status=1
-if ! ctest --test-dir "$qt_build" -N -R '^wine_installed$' | grep -q 'Total Tests: 1'; then
+# (Read whole first: grep -q would stop ctest with SIGPIPE, failing the pipe.)
+registered=$(ctest --test-dir "$qt_build" -N -R '^wine_installed$')
+if ! grep -q 'Total Tests: 1' <<<"$registered"; then
     started=$(now)
     version=$(sed -n 's/^project(Zorvel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
     IFS=. read -r major minor patch <<<"$version"
