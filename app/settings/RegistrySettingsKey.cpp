@@ -9,26 +9,6 @@ namespace zorvel {
 
 namespace {
 
-// Closes a key this file opened, on every way out.
-class OpenKey
-{
-public:
-    OpenKey() = default;
-    OpenKey(const OpenKey &) = delete;
-    OpenKey &operator=(const OpenKey &) = delete;
-    ~OpenKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-
-    HKEY get() const { return m_key; }
-    HKEY *out() { return &m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 // A value name as the wide calls take it; none for a name that is not valid
 // UTF-8 or holds a zero, which would name another value.
 std::optional<std::wstring> valueName(std::string_view name)
@@ -115,7 +95,7 @@ SettingsKey::Disposition RegistrySettingsKey::createAndSeed(std::span<const Sett
 {
     // The class text every build gives the key it creates.
     wchar_t keyClass[] = L"REG_SZ";
-    OpenKey key;
+    RegistryKey key;
     DWORD disposition = 0;
     if (::RegCreateKeyExW(m_root, m_path.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE,
                           KEY_ALL_ACCESS | m_view, nullptr, key.out(), &disposition)
@@ -143,7 +123,7 @@ std::vector<std::optional<std::string>>
 RegistrySettingsKey::read(std::span<const std::string_view> names) const
 {
     std::vector<std::optional<std::string>> values(names.size());
-    OpenKey key;
+    RegistryKey key;
     if (::RegOpenKeyExW(m_root, m_path.c_str(), 0, KEY_READ | m_view, key.out()) != ERROR_SUCCESS)
         return values;
     for (std::size_t i = 0; i < names.size(); ++i)

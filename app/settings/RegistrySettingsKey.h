@@ -10,9 +10,34 @@
 #define NOMINMAX
 #endif
 #include <string>
+#include <utility>
 #include <windows.h>
 
 namespace zorvel {
+
+// An open registry key, closed on every way out. The settings key opens its
+// own; the tests open theirs to write, inspect and delete keys.
+class RegistryKey
+{
+public:
+    RegistryKey() = default;
+    RegistryKey(RegistryKey &&other) noexcept
+        : m_key(std::exchange(other.m_key, nullptr))
+    { }
+    RegistryKey &operator=(RegistryKey &&) = delete;
+    ~RegistryKey()
+    {
+        if (m_key)
+            ::RegCloseKey(m_key);
+    }
+
+    HKEY get() const { return m_key; }
+    // Where an opening or creating call puts the key; only for a key not yet open.
+    HKEY *out() { return &m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
 
 // The settings key as one registry key of `REG_SZ` values. A key may have been
 // written through the single-byte calls, by a 32-bit build or another 32-bit

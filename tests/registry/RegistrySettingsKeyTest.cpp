@@ -56,36 +56,16 @@ struct RawValue {
     friend bool operator==(const RawValue &, const RawValue &) = default;
 };
 
-class OwnedKey
+RegistryKey openKey(HKEY root, const std::wstring &path, REGSAM access)
 {
-public:
-    OwnedKey() = default;
-    OwnedKey(OwnedKey &&other) noexcept
-        : m_key(std::exchange(other.m_key, nullptr))
-    { }
-    OwnedKey &operator=(OwnedKey &&) = delete;
-    ~OwnedKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-    HKEY get() const { return m_key; }
-    HKEY *out() { return &m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-OwnedKey OpenKey(HKEY root, const std::wstring &path, REGSAM access)
-{
-    OwnedKey key;
+    RegistryKey key;
     ::RegOpenKeyExW(root, path.c_str(), 0, access, key.out());
     return key;
 }
 
-OwnedKey createKey(HKEY root, const std::wstring &path, REGSAM access, DWORD options = 0)
+RegistryKey createKey(HKEY root, const std::wstring &path, REGSAM access, DWORD options = 0)
 {
-    OwnedKey key;
+    RegistryKey key;
     ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, options, access, nullptr, key.out(), nullptr);
     return key;
 }
@@ -110,7 +90,7 @@ public:
     ~ScratchKey()
     {
         restrict(L"D:P(A;;KA;;;WD)"); // whatever a test denied, so it can go
-        ::RegDeleteTreeW(OpenKey(m_root, std::wstring(Parent), KEY_ALL_ACCESS | View).get(),
+        ::RegDeleteTreeW(openKey(m_root, std::wstring(Parent), KEY_ALL_ACCESS | View).get(),
                          m_path.substr(Parent.size() + 1).c_str());
         ::RegDeleteKeyExW(m_root, Parent.data(), View, 0); // only when empty
     }
@@ -125,7 +105,7 @@ public:
     RegistrySettingsKey settings() const { return RegistrySettingsKey(m_root, m_path); }
 
     bool exists() const { return open(KEY_READ).get() != nullptr; }
-    OwnedKey open(REGSAM access) const { return OpenKey(m_root, m_path, access | View); }
+    RegistryKey open(REGSAM access) const { return openKey(m_root, m_path, access | View); }
 
     // Stores exactly `data`. The registry adds a zero to text whose length
     // leaves one out when a zero follows it in memory, so none follows here.
@@ -462,7 +442,7 @@ TEST(RegistrySettingsKey, KeyThatCannotBeCreatedIsSeededByALaterStartThatCan)
     EXPECT_TRUE(readExpertNames(key).empty());
     EXPECT_EQ(readTitle(key), std::nullopt);
     EXPECT_FALSE(
-        OpenKey(scratch.root(), scratch.path() + L"\\Morindal", KEY_READ | ScratchKey::View).get());
+        openKey(scratch.root(), scratch.path() + L"\\Morindal", KEY_READ | ScratchKey::View).get());
 
     scratch.removeKey();
     EXPECT_EQ(seedDefaults(key), Disposition::CreatedNew);
@@ -483,7 +463,7 @@ TEST(RegistrySettingsKey, UsesTheKeyOfThe32BitView)
     const std::wstring redirected
         = software + L"\\Wow6432Node" + scratch.path().substr(software.size());
     const auto existsIn64BitView = [&](const std::wstring &path) {
-        return OpenKey(HKEY_LOCAL_MACHINE, path, KEY_READ | KEY_WOW64_64KEY).get() != nullptr;
+        return openKey(HKEY_LOCAL_MACHINE, path, KEY_READ | KEY_WOW64_64KEY).get() != nullptr;
     };
 
     // Written by a 32-bit build, made here through the 64-bit view.

@@ -18,24 +18,6 @@ namespace {
 constexpr REGSAM View = KEY_WOW64_32KEY;
 const QString Parent = u"Software\\Talvex\\ZorvelTest"_s;
 
-class OwnedKey
-{
-public:
-    OwnedKey() = default;
-    OwnedKey(const OwnedKey &) = delete;
-    OwnedKey &operator=(const OwnedKey &) = delete;
-    ~OwnedKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-    HKEY get() const { return m_key; }
-    HKEY *out() { return &m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 } // namespace
 
 SettingsRoot::SettingsRoot()
@@ -53,7 +35,7 @@ SettingsRoot::SettingsRoot(const QByteArray &contents)
 
 SettingsRoot::~SettingsRoot()
 {
-    OwnedKey parent;
+    RegistryKey parent;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, Parent.toStdWString().c_str(), 0, KEY_ALL_ACCESS | View,
                         parent.out())
         != ERROR_SUCCESS)
@@ -65,7 +47,7 @@ SettingsRoot::~SettingsRoot()
 
 bool SettingsRoot::write(const QByteArray &contents) const
 {
-    OwnedKey key;
+    RegistryKey key;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_keyPath.toStdWString().c_str(), 0, nullptr,
                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | View, nullptr, key.out(),
                           nullptr)
