@@ -74,16 +74,6 @@ trap cleanup EXIT
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
-# One server for the whole run, kept alive between test programs, so each test
-# does not pay for starting it again. The prefix is made while the compiler runs.
-"$wineserver" -p
-(
-    started=$(now)
-    "$wine" wineboot --init </dev/null >"$boot_log" 2>&1
-    since "$started" >"$boot_time"
-) &
-boot=$!
-
 # The Russian locale every test program starts under (tests/wine/wine-run.sh),
 # made once for the run where the machine has not generated it.
 if [ "$(LC_ALL=ru_RU.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
@@ -91,6 +81,19 @@ if [ "$(LC_ALL=ru_RU.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
         || { cat "$locale_dir/localedef.log" >&2; fail "cannot make the ru_RU.UTF-8 locale (apt-get install locales)"; }
     export LOCPATH=$locale_dir
 fi
+
+# One server for the whole run, kept alive between test programs, so each test
+# does not pay for starting it again. The prefix is made while the compiler runs,
+# under the tests' locale: the prefix keeps the user's number and date formats
+# from the locale it was made under, and test programs starting together under
+# another one would read those before the first of them had rewritten them.
+"$wineserver" -p
+(
+    started=$(now)
+    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$wine" wineboot --init </dev/null >"$boot_log" 2>&1
+    since "$started" >"$boot_time"
+) &
+boot=$!
 
 # configure FOLDER OPTIONS...: Ninja where there is one, the toolchain file.
 configure() {
