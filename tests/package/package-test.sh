@@ -21,6 +21,11 @@
 #   ZORVEL_PACKAGE_KEEP=1                keep the work folder even on success
 set -eu
 
+# The chroot holds a copy of this script and of the library in the layout of
+# the tree, so every stage finds it the same way.
+# shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
+. "$(dirname "$0")/../support/xsession.sh"
+
 # `zorvel --version` is checked once the program answers it; until then the
 # program would try to open its window instead. Turn to yes when it does.
 check_version=${ZORVEL_PACKAGE_CHECK_VERSION:-yes}
@@ -212,13 +217,14 @@ in_namespace() {
     mount -t tmpfs -o mode=0755 zorvel-package-run "$root/run"
 
     inside=/tmp/zorvel-package
-    mkdir -m 755 "$root$inside"
-    cp "$0" "$root$inside/package-test.sh"
+    mkdir -m 755 "$root$inside" "$root$inside/package" "$root$inside/support"
+    cp "$0" "$root$inside/package/package-test.sh"
+    cp "$(dirname "$0")/../support/xsession.sh" "$root$inside/support/"
     cp "$1" "$root$inside/"
     cp "$2" "$root$inside/"
     chmod 644 "$root$inside"/*.deb
     status=0
-    chroot "$root" /bin/sh "$inside/package-test.sh" --in-chroot "$inside" \
+    chroot "$root" /bin/sh "$inside/package/package-test.sh" --in-chroot "$inside" \
         "$inside/$(basename "$1")" "$inside/$(basename "$2")" "$3" "$4" || status=$?
     # Keep what explains a failure.
     cp -r "$root$inside" "$work/chroot-work" 2>/dev/null || true
@@ -237,7 +243,8 @@ in_chroot() {
     export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
     xserver=
     program=
-    trap cleanup EXIT
+    ended_log=$inside/zorvel.log
+    trap stop_x_session EXIT
 
     # This copy may carry a settings file a root start on the machine once
     # wrote; the package must meet the state of a fresh workstation.
@@ -289,11 +296,11 @@ in_chroot() {
         || fail "$conffile is $(stat -c '%a %U %G' "$conffile"), not 644 root root"
     note "installed: program, desktop file, icons, metainfo, manual pages, conffile"
 
-    start_x_server
+    start_x "$inside" || fail "timed out waiting for the X server to start"
 
     # The conffile holds exactly what a first start writes: a root start with
     # an empty settings folder of its own seeds one to compare with.
-    unshare --mount --propagation private sh "$inside/package-test.sh" --seed "$inside" \
+    unshare --mount --propagation private sh "$inside/package/package-test.sh" --seed "$inside" \
         || fail "could not let a first start seed its settings"
     cmp -s "$inside/seeded.conf" "$conffile" || {
         diff "$inside/seeded.conf" "$conffile" | sed 's/^/  | /' >&2
@@ -384,15 +391,6 @@ seed() {
     [ -s "$inside/seeded.conf" ]
 }
 
-start_x_server() {
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-        9>"$inside/display" 2>"$inside/xvfb.log" &
-    xserver=$!
-    wait_for 10 "the X server to start" test -s "$inside/display"
-    DISPLAY=:$(cat "$inside/display")
-    export DISPLAY
-}
-
 # Starts the program as the user nobody and prints `count` times, choosing the
 # next name of the expert list before each print but the first; prints the
 # names that the printed pages carry into `names`, joined by '|'. The page is where the
@@ -416,13 +414,7 @@ shown_names() {
             zorvel
     ) >"$inside/zorvel.log" 2>&1 &
     program=$!
-    wait_for 20 "the main window" find_window "Зорвел"
-    main=$found
-    eval "$(xdotool getwindowgeometry --shell --prefix MAIN_ "$main")"
-    # No window manager: the X window is the client area, the menu bar above
-    # the 501 px of header, panel and result strip.
-    originX=$MAIN_X
-    originY=$((MAIN_Y + MAIN_HEIGHT - 501))
+    main_window 20 "the main window"
 
     names=
     i=1
@@ -447,62 +439,9 @@ shown_names() {
 
 # Ctrl+P, then the preview's save (Ctrl+S) into `pdf`, then the preview closed.
 print_page() {
-    drive windowfocus --sync "$main"
-    drive key ctrl+p
-    wait_for 20 "the print preview" find_window "Зорвел" "$main"
-    preview=$found
-    drive windowfocus --sync "$preview"
-    drive key ctrl+s
-    wait_for 20 "the save dialog" find_window "Сохранить страницу"
-    dialog=$found
-    drive windowfocus --sync "$dialog"
-    drive type --delay 10 "$1"
-    drive key Return
-    wait_for 20 "the page to be saved" test -s "$1"
-    wait_for 10 "the save dialog to close" gone "$dialog"
-    drive windowfocus --sync "$preview"
-    drive key Escape
-    wait_for 10 "the preview to close" gone "$preview"
-}
-
-drive() {
-    timeout 10 xdotool "$@" >/dev/null || fail "xdotool $* did not complete"
-}
-
-find_window() {
-    for window in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
-        [ "$window" != "${2-}" ] || continue
-        if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; then
-            found=$window
-            return 0
-        fi
-    done
-    return 1
-}
-
-gone() {
-    ! xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -qx "$1"
-}
-
-wait_for() {
-    tries=$(($1 * 10))
-    what=$2
-    shift 2
-    while ! "$@"; do
-        if [ -n "$program" ] && ! kill -0 "$program" 2>/dev/null; then
-            sed 's/^/  | /' "$inside/zorvel.log" >&2
-            fail "the program ended while waiting for $what"
-        fi
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
-
-cleanup() {
-    [ -z "$program" ] || kill "$program" 2>/dev/null || true
-    [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
-    wait 2>/dev/null || true
+    open_preview 20
+    save_preview 20 "the page" "$1" "$1"
+    close_preview
 }
 
 case "${1-}" in

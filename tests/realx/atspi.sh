@@ -14,6 +14,8 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
+. "$here/../support/xsession.sh"
 
 skip() {
     echo "atspi: SKIPPED: $*" >&2
@@ -57,28 +59,14 @@ inner() {
     binary=$2
     launcher=$3
 
-    mount -t tmpfs -o mode=0755,size=1m zorvel-atspi-xdg /etc/xdg
-    if ! mountpoint -q /etc/xdg || [ -n "$(ls -A /etc/xdg)" ]; then
-        echo "atspi: FAILED: /etc/xdg is not the private empty folder" >&2
-        exit 1
-    fi
-    mkdir -p "$work/home" "$work/config" "$work/cache" "$work/runtime" "$work/out"
-    chmod 700 "$work/runtime"
+    private_session "$work" atspi
+    mkdir -p "$work/out"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
         XDG_RUNTIME_DIR="$work/runtime"
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS \
         AT_SPI_BUS_ADDRESS
 
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-        9>"$work/display" 2>"$work/xvfb.log" &
-    tries=100
-    until [ -s "$work/display" ]; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || skip "the X server did not start"
-        sleep 0.1
-    done
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY
+    start_x "$work" || skip "the X server did not start"
 
     eval "$(dbus-launch --sh-syntax)" || skip "dbus-launch could not start a session bus"
     "$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &

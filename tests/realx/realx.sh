@@ -14,6 +14,9 @@
 # is skipped (exit 77) rather than run against the real /etc.
 set -eu
 
+# shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
+. "$(dirname "$0")/../support/xsession.sh"
+
 skip() {
     echo "realx: SKIPPED: $*" >&2
     exit 77
@@ -80,130 +83,41 @@ inner() {
     work=$1
     binary=$2
 
-    mount -t tmpfs -o mode=0755,size=1m zorvel-realx-xdg /etc/xdg
-    # Never go on unless the folder the program writes is the private one.
-    if ! mountpoint -q /etc/xdg || [ -n "$(ls -A /etc/xdg)" ]; then
-        echo "realx: FAILED: /etc/xdg is not the private empty folder" >&2
-        exit 1
-    fi
-
-    mkdir -p "$work/home" "$work/config" "$work/cache" "$work/runtime" "$work/out"
-    chmod 700 "$work/runtime"
+    private_session "$work" realx
+    mkdir -p "$work/out"
     pdf=$work/out/appendix.pdf
     log=$work/zorvel.log
     xserver=
     program=
-    trap cleanup EXIT
+    trap stop_x_session EXIT
 
-    # -displayfd lets the server pick a free display itself, so parallel tests
-    # and other servers never collide.
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-        9>"$work/display" 2>"$work/xvfb.log" &
-    xserver=$!
-    wait_for 10 "the X server to start" test -s "$work/display"
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY
+    start_x "$work" || fail "timed out waiting for the X server to start"
     note "X server on $DISPLAY"
 
     started=$(date +%s.%N)
-    # Qt's own dialogs keep their state under the user's folders: give them
-    # private ones. CUPS_SERVER points at nothing, so no print queue is asked.
-    # So does the session bus: no desktop service is reached, and libdbus does
-    # not try to start a bus through the X server, a failed path that leaks a
-    # buffer of its own the leak checker would report.
-    (
-        cd "$work/out"
-        unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
-        exec env QT_QPA_PLATFORM=xcb LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-            HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-            XDG_RUNTIME_DIR="$work/runtime" CUPS_SERVER="$work/no-cups.sock" \
-            DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
-            "$binary"
-    ) >"$log" 2>&1 &
+    (cd "$work/out" && exec_private "$work" "$binary") >"$log" 2>&1 &
     program=$!
 
-    wait_for 20 "the main window" find_window "Зорвел"
-    main=$found
-    eval "$(xdotool getwindowgeometry --shell --prefix MAIN_ "$main")"
+    main_window 20 "the main window"
     note "main window $main at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT," \
         "shown after $(since "$started") s"
-    # No window manager: the X window is the client area itself, the menu bar
-    # on top of the 600 x 501 area of header, panel and result strip.
-    [ "$MAIN_WIDTH" -eq 600 ] || fail "the main window is $MAIN_WIDTH px wide, not 600"
-    menuBar=$((MAIN_HEIGHT - 501))
-    if [ "$menuBar" -lt 10 ] || [ "$menuBar" -gt 60 ]; then
-        fail "the main window is $MAIN_HEIGHT px high: no room for a menu bar above 501 px"
-    fi
-    originX=$MAIN_X
-    originY=$((MAIN_Y + menuBar))
+    check_main_window
 
     [ -f /etc/xdg/Talvex/Morindal.conf ] \
         || fail "the first start did not seed /etc/xdg/Talvex/Morindal.conf"
     cp /etc/xdg/Talvex/Morindal.conf "$work/seeded.conf"
 
-    # The marks. Each panel's rows come from ui/RowGeometry.cpp (panel
-    # coordinates; the panels stand at y 65 of the client area), the header
-    # buttons from ui/ZorvelMain.ui.
-    # Frontal bone, shown at the start:
-    click_option 144 217 16 # 0 male-type
-    click_option 144 193 56 # 1 male-type
-    click_option 144 193 96 # 2 male-type ...
-    click_option 479 112 96 # ... then "Не учитывать" again
-    click_option 344 129 208 # 39 female-type
-    click_option 360 177 288 # 4 female-type, on the second line of its row
-    # Parietal bone, through its bone button:
-    click_header 120 32 # "Теменная кость"
-    click_option 160 169 72 # 7 male-type
-    # The facial section, then the sutures:
-    click_header 150 0 # "Лицевой отдел"
-    click_option 144 193 8 # 21 male-type
-    click_option 344 129 48 # 22 female-type
-    click_header 448 0 # "Швы"
-    click_option 276 93 32 # 37 male-type
-    # Back to the brain section, which returns to the bone last chosen (the
-    # parietal one). Had it shown the frontal bone, this click would land on
-    # feature 3's female-type button instead.
-    click_header 0 0 # "Мозговой отдел"
-    click_option 160 169 168 # 9 male-type
-    # Appendix and conclusion numbers, in the result strip's two fields.
-    click_at 435 479
-    drive type --delay 20 12
-    click_at 540 479
-    drive type --delay 20 345
-
-    # Expected: 6 male-type, 3 female-type, 31 not counted;
-    # ДК = 100 * lg(6 / 3) = 30.103 (five significant digits, regional comma),
-    # at least 26.553, so the verdict is "М".
-    expected="Результаты: Муж: 6 Жен: 3 Неопр: 31 ДК: 30,103 ПОЛ: М"
-
-    drive windowfocus --sync "$main"
-    drive key ctrl+p
-    wait_for 20 "the print preview" find_window "Зорвел" "$main"
-    preview=$found
+    click_marks
+    open_preview 20
     # Maximised: with no window manager, Qt gives it the whole screen itself.
     eval "$(xdotool getwindowgeometry --shell --prefix PREVIEW_ "$preview")"
     screen=$(xdotool getdisplaygeometry | tr ' ' x)
     note "preview $preview, ${PREVIEW_WIDTH}x$PREVIEW_HEIGHT on a ${screen} screen"
     [ "${PREVIEW_WIDTH}x$PREVIEW_HEIGHT" = "$screen" ] || fail "the preview is not maximised"
 
-    # The preview's "Сохранить…" is Ctrl+S; its dialog is Qt's own here.
-    drive windowfocus --sync "$preview"
-    drive key ctrl+s
-    wait_for 20 "the save dialog" find_window "Сохранить страницу"
-    dialog=$found
-    drive windowfocus --sync "$dialog"
-    # The file name field has the focus; the PDF filter is the first one, and
-    # the ending says PDF anyway.
-    drive type --delay 10 "$pdf"
-    drive key Return
-    wait_for 20 "the PDF to be saved" test -s "$pdf"
-    wait_for 10 "the save dialog to close" gone "$dialog"
-
-    # "Закрыть" is Escape in the preview; then the main window's "Файл" menu,
-    # last item "Выход".
-    drive windowfocus --sync "$preview"
-    drive key Escape
-    wait_for 10 "the preview to close" gone "$preview"
+    save_preview 20 "the PDF" "$pdf" "$pdf"
+    close_preview
+    # The main window's "Файл" menu, last item "Выход".
     click_at 20 $((-menuBar / 2))
     wait_for 10 "the Файл menu" menu_open
     drive key Up Return
@@ -215,101 +129,18 @@ inner() {
     note "program ended with exit code $exitCode after $(since "$started") s"
     [ "$exitCode" -eq 0 ] || fail "the program's exit code is $exitCode"
 
-    # Words on one line of the page come out in order; spacing does not matter.
-    pdftotext -layout "$pdf" "$work/appendix.txt"
-    text=$(tr -s ' \t' '  ' <"$work/appendix.txt" | sed 's/^ //; s/ $//')
-    expect "$expected"
-    expect "Приложение № 12"
-    expect "к заключению эксперта ( к акту ) № 345"
-    # The first of the names the program seeded into its private settings.
-    expect "Судебно-медицинский эксперт Воронцов А.В."
-    expect "Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ"
-    # The chosen option's text stands in its row, then the row's mark.
-    expect "Следы или отсутствует Ж"
-    # Every row's mark, in page order: frontal, parietal, occipital, sphenoid,
-    # temporal bone, facial section, lower jaw, sutures. A click that hit
-    # the wrong row shows here even where the counts come out the same.
-    marks=$(awk '$1 != "Результаты:" && ($NF == "М" || $NF == "Ж" || $NF == "Н") { printf "%s", $NF }' \
-        "$work/appendix.txt")
-    expectedMarks="ММННЖЖН""НМНМ""ННН""Н""ННННННН""МЖНННННН""НННННННН""МН"
-    [ "$marks" = "$expectedMarks" ] \
-        || fail "the rows' marks read $marks, not $expectedMarks"
+    check_page "$pdf" "$work/appendix.txt"
     note "the printed page reads: $expected"
     note "passed in $(since "$started") s"
 }
 
-# Clicks the middle of a feature row's option button: x and width as in the
-# table, top in panel coordinates, 25 px high.
-click_option() {
-    click_at $(($1 + $2 / 2)) $((65 + $3 + 12))
-}
-
-# Clicks the middle of a header navigation button (150 or 120 px wide, 25 high).
-click_header() {
-    if [ "$2" -eq 0 ]; then width=150; else width=120; fi
-    click_at $(($1 + width / 2)) $(($2 + 12))
-}
-
-# Clicks at client-area coordinates of the main window.
-click_at() {
-    drive mousemove --sync $((originX + $1)) $((originY + $2)) click 1
-}
-
-# One xdotool step. A --sync step waits for the X server's answer, which
-# never comes should the window be gone: bound each one.
-drive() {
-    timeout 10 xdotool "$@" || fail "xdotool $* did not complete"
-}
-
-# Sets found to the visible window of the program captioned $1, other than $2.
-find_window() {
-    for window in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
-        [ "$window" != "${2-}" ] || continue
-        if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; then
-            found=$window
-            return 0
-        fi
-    done
-    return 1
-}
-
-gone() {
-    ! xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -qx "$1"
-}
-
 # With the preview gone, any other window of the program on show is the menu.
 menu_open() {
-    xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -qvx "$main"
-}
-
-ended() {
-    ! kill -0 "$program" 2>/dev/null
-}
-
-# wait_for SECONDS WHAT COMMAND...: polls every tenth of a second.
-wait_for() {
-    tries=$(($1 * 10))
-    what=$2
-    shift 2
-    while ! "$@"; do
-        if [ -n "$program" ] && [ "$*" != ended ] && ended; then
-            fail "the program ended while waiting for $what"
-        fi
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
+    program_windows | grep -qvx "$main"
 }
 
 since() {
     echo "$(date +%s.%N) $1" | awk '{ printf "%.1f", $1 - $2 }'
-}
-
-expect() {
-    case "$text" in
-    *"$1"*) ;;
-    *) fail "the printed page lacks \"$1\"" ;;
-    esac
 }
 
 fail() {
@@ -333,12 +164,6 @@ fail() {
         tail -n 40 "$log" | sed 's/^/  | /' >&2
     fi
     exit 1
-}
-
-cleanup() {
-    [ -z "$program" ] || kill "$program" 2>/dev/null || true
-    [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
-    wait 2>/dev/null || true
 }
 
 if [ "${1-}" = --in-namespace ]; then

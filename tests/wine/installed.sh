@@ -24,6 +24,9 @@
 # ZORVEL_KEEP_WORK is set.
 set -euo pipefail
 
+# shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
+. "$(dirname "$0")/../support/xsession.sh"
+
 note() { echo "wine-installed: $*"; }
 # Numbers are read and written with a point whatever the locale the run takes.
 awk() { LC_ALL=C command awk "$@"; }
@@ -35,9 +38,6 @@ skip() {
 # Where a word may stand off the Linux page's: 0.1 mm, in points.
 tolerance=$(awk 'BEGIN { printf "%.4f", 0.1 / 25.4 * 72 }')
 
-# The marks clicked, and what the page must then say (as tests/realx).
-expected="Результаты: Муж: 6 Жен: 3 Неопр: 31 ДК: 30,103 ПОЛ: М"
-expectedMarks="ММННЖЖН""НМНМ""ННН""Н""ННННННН""МЖНННННН""НННННННН""МН"
 # The five values of the settings key, as the program's first start writes them.
 expectedKey="Title=Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ
 Name1=Воронцов А.В.
@@ -49,151 +49,28 @@ now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
 # ---------------------------------------------------------------------------
-# Driving a program on the X server in DISPLAY, shared by the Windows and the
-# Linux run. The caller sets: program (its pid), originX/originY (the main
-# window's client area below the menu bar, on the screen), menuBar (its
-# height), pdfTyped (what to type into the save dialog), pdfFile (where the
-# file then is), log.
+# Driving a program on the X server in DISPLAY (tests/support/xsession.sh),
+# shared by the Windows and the Linux run. Under Wine the windows are not the
+# started process's own: every visible window counts. The caller sets
+# pdfTyped (what to type into the save dialog), pdfFile (where the file then
+# is) and log (what the program says).
 # ---------------------------------------------------------------------------
-
-# Clicks the middle of a feature row's option button: x and width as in the
-# table (ui/RowGeometry.cpp), top in panel coordinates, 25 px high; the panels
-# stand at y 65 of the client area.
-click_option() {
-    click_at $(($1 + $2 / 2)) $((65 + $3 + 12))
-}
-
-# Clicks the middle of a header navigation button (150 or 120 px wide, 25 high).
-click_header() {
-    local width=120
-    [ "$2" -ne 0 ] || width=150
-    click_at $(($1 + width / 2)) $(($2 + 12))
-}
-
-click_at() {
-    drive mousemove --sync $((originX + $1)) $((originY + $2)) click 1
-}
-
-# One xdotool step, bounded: a --sync step never returns should the window go.
-drive() {
-    timeout 10 xdotool "$@" >/dev/null || fail "xdotool $* did not complete"
-}
-
-# Sets found to the visible window captioned $1, other than $2.
-find_window() {
-    local window
-    for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        [ "$window" != "${2-}" ] || continue
-        if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; then
-            found=$window
-            return 0
-        fi
-    done
-    return 1
-}
-
-gone() {
-    ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
-}
-
-ended() {
-    ! kill -0 "$program" 2>/dev/null
-}
-
-# wait_for SECONDS WHAT COMMAND...: polls every tenth of a second.
-wait_for() {
-    local tries=$(($1 * 10)) what=$2
-    shift 2
-    while ! "$@"; do
-        if [ -n "${program-}" ] && [ "$*" != ended ] && ended; then
-            fail "the program ended while waiting for $what"
-        fi
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
-
-start_x() {
-    # -displayfd: the server picks a free display itself.
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-        9>"$1/display" 2>"$1/xvfb.log" &
-    xserver=$!
-    wait_for 10 "the X server to start" test -s "$1/display"
-    DISPLAY=:$(cat "$1/display")
-    export DISPLAY
-}
+any_window=1
+# Wine's save dialog takes keys a moment after it has the focus.
+dialog_pause=0.5
 
 # The session of an expert, once the main window is up: the marks, both
 # numbers, Ctrl+P, the preview's save, its close, the menu's exit.
 drive_session() {
-    # Frontal bone, shown at the start:
-    click_option 144 217 16 # 0 male-type
-    click_option 144 193 56 # 1 male-type
-    click_option 144 193 96 # 2 male-type ...
-    click_option 479 112 96 # ... then "Не учитывать" again
-    click_option 344 129 208 # 39 female-type
-    click_option 360 177 288 # 4 female-type, on the second line of its row
-    # Parietal bone, through its bone button:
-    click_header 120 32 # "Теменная кость"
-    click_option 160 169 72 # 7 male-type
-    # The facial section, then the sutures:
-    click_header 150 0 # "Лицевой отдел"
-    click_option 144 193 8 # 21 male-type
-    click_option 344 129 48 # 22 female-type
-    click_header 448 0 # "Швы"
-    click_option 276 93 32 # 37 male-type
-    # Back to the brain section, which returns to the bone last chosen.
-    click_header 0 0 # "Мозговой отдел"
-    click_option 160 169 168 # 9 male-type
-    # Appendix and conclusion numbers, in the result strip's two fields.
-    click_at 435 479
-    drive type --delay 20 12
-    click_at 540 479
-    drive type --delay 20 345
-
-    drive windowfocus --sync "$main"
-    drive key ctrl+p
-    wait_for 30 "the print preview" find_window "Зорвел" "$main"
-    preview=$found
-    drive windowfocus --sync "$preview"
-    drive key ctrl+s
-    wait_for 30 "the save dialog" find_window "Сохранить страницу"
-    dialog=$found
-    drive windowfocus --sync "$dialog"
-    # The file name field has the focus; the PDF filter is the first one.
-    sleep 0.5
-    drive type --delay 10 "$pdfTyped"
-    drive key Return
-    wait_for 30 "the PDF to be saved" test -s "$pdfFile"
-    wait_for 10 "the save dialog to close" gone "$dialog"
-
-    # "Закрыть" is Escape in the preview; then "Файл", last item "Выход".
-    drive windowfocus --sync "$preview"
-    drive key Escape
-    wait_for 10 "the preview to close" gone "$preview"
+    click_marks
+    open_preview 30
+    save_preview 30 "the PDF" "$pdfTyped" "$pdfFile"
+    close_preview
+    # Then "Файл", last item "Выход".
     click_at 20 $((-menuBar / 2))
     sleep 0.5
     drive key Up Return
     wait_for 30 "the program to end" ended
-}
-
-# Reads the printed page: text checks against what the marks give.
-check_page() {
-    local pdf=$1 txt=$2 text marks
-    pdftotext -layout "$pdf" "$txt"
-    text=$(tr -s ' \t' '  ' <"$txt" | sed 's/^ //; s/ $//')
-    for line in "$expected" "Приложение № 12" "к заключению эксперта ( к акту ) № 345" \
-        "Судебно-медицинский эксперт Воронцов А.В." \
-        "Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ" \
-        "Следы или отсутствует Ж"; do
-        case "$text" in
-        *"$line"*) ;;
-        *) fail "the printed page lacks \"$line\"" ;;
-        esac
-    done
-    marks=$(awk '$1 != "Результаты:" && ($NF == "М" || $NF == "Ж" || $NF == "Н") { printf "%s", $NF }' "$txt")
-    [ "$marks" = "$expectedMarks" ] || fail "the rows' marks read $marks, not $expectedMarks"
 }
 
 # Every word's box of a PDF, one line each: text xMin yMin xMax yMax, in points.
@@ -219,33 +96,15 @@ fail() {
 # ---------------------------------------------------------------------------
 linux_page() {
     local out=$1 binary=$2
-    mount -t tmpfs -o mode=0755,size=1m zorvel-wine-xdg /etc/xdg
-    if ! mountpoint -q /etc/xdg || [ -n "$(ls -A /etc/xdg)" ]; then
-        fail "/etc/xdg is not the private empty folder"
-    fi
-    mkdir -p "$out/home" "$out/config" "$out/cache" "$out/runtime"
-    chmod 700 "$out/runtime"
+    private_session "$out" wine-installed
     log=$out/zorvel.log
     xserver=
     program=
     trap 'kill ${program:-} ${xserver:-} 2>/dev/null || true' EXIT
-    start_x "$out"
-    (
-        unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
-        exec env QT_QPA_PLATFORM=xcb LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-            HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache" \
-            XDG_RUNTIME_DIR="$out/runtime" CUPS_SERVER="$out/no-cups.sock" \
-            DBUS_SESSION_BUS_ADDRESS="unix:path=$out/no-bus" "$binary"
-    ) >"$log" 2>&1 &
+    start_x "$out" || fail "timed out waiting for the X server to start"
+    (exec_private "$out" "$binary") >"$log" 2>&1 &
     program=$!
-    wait_for 20 "the Linux main window" find_window "Зорвел"
-    main=$found
-    eval "$(xdotool getwindowgeometry --shell --prefix MAIN_ "$main")"
-    # No window manager: the X window is the client area, the menu bar on top
-    # of the 600 x 501 area of header, panel and result strip.
-    menuBar=$((MAIN_HEIGHT - 501))
-    originX=$MAIN_X
-    originY=$((MAIN_Y + menuBar))
+    main_window 20 "the Linux main window"
     pdfTyped=$out/linux.pdf
     pdfFile=$out/linux.pdf
     drive_session
@@ -344,7 +203,7 @@ export LOCPATH=$work/locale
 unset WAYLAND_DISPLAY
 # The X server comes first: Wine's desktop process, started with the prefix
 # and kept by the server, takes the display it finds then for every window.
-start_x "$work"
+start_x "$work" || fail "timed out waiting for the X server to start"
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 # No prompt for Mono or Gecko; no desktop menu entries written for the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -436,18 +295,10 @@ log=$work/zorvel.log
 mark=$(now)
 (cd "$programDir" && exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe') >"$log" 2>&1 &
 program=$!
-wait_for 60 "the main window" find_window "Зорвел"
-main=$found
-eval "$(xdotool getwindowgeometry --shell --prefix MAIN_ "$main")"
-note "main window at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT, shown after $(since "$mark") s"
 # No window manager: Wine's X window is the client area, as on Linux.
-[ "$MAIN_WIDTH" -eq 600 ] || fail "the main window is $MAIN_WIDTH px wide, not 600"
-menuBar=$((MAIN_HEIGHT - 501))
-if [ "$menuBar" -lt 10 ] || [ "$menuBar" -gt 60 ]; then
-    fail "the main window is $MAIN_HEIGHT px high: no room for a menu bar above 501 px"
-fi
-originX=$MAIN_X
-originY=$((MAIN_Y + menuBar))
+main_window 60 "the main window"
+note "main window at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT, shown after $(since "$mark") s"
+check_main_window
 sleep 1
 # What the expert sees at the start, kept for a look (ImageMagick's import).
 ! command -v import >/dev/null || import -window root "$work/started.png" 2>/dev/null || true

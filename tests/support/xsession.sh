@@ -1,0 +1,285 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=sh
+# Driving the program on an X server of its own with xdotool, as a user does:
+# sourced by the end-to-end tests tests/realx/realx.sh, tests/realx/atspi.sh,
+# tests/wine/installed.sh (bash) and tests/package/package-test.sh, so it is
+# plain POSIX sh that also holds under bash's `set -euo pipefail`.
+#
+# The script that sources it defines `fail MESSAGE` (says what failed, with its
+# own prefix, and exits non-zero) and keeps `program` set to the pid of the
+# program being driven, empty while none runs. The functions share these
+# variables with it: xserver (the X server's pid), found (what find_window
+# found), main, preview and dialog (the windows), MAIN_X, MAIN_Y, MAIN_WIDTH,
+# MAIN_HEIGHT, menuBar, originX and originY (the main window's client area
+# below its menu bar, on the screen). Optional settings: any_window (see
+# program_windows), ended_log (see wait_for), dialog_pause (see save_preview).
+
+# ---------------------------------------------------------------------------
+# A private session for the Linux program.
+# ---------------------------------------------------------------------------
+
+# private_session DIR NAME: an empty tmpfs over /etc/xdg, in the mount
+# namespace the caller made, so the program's first start seeds a private copy
+# and the machine's settings are never touched; then DIR/home, config, cache
+# and runtime for the user folders Qt's dialogs keep their state in. NAME, the
+# test's prefix, labels the mount and the message. Never goes on unless the
+# folder the program writes is the private one.
+private_session() {
+    mount -t tmpfs -o mode=0755,size=1m "zorvel-$2-xdg" /etc/xdg
+    if ! mountpoint -q /etc/xdg || [ -n "$(ls -A /etc/xdg)" ]; then
+        echo "$2: FAILED: /etc/xdg is not the private empty folder" >&2
+        exit 1
+    fi
+    mkdir -p "$1/home" "$1/config" "$1/cache" "$1/runtime"
+    chmod 700 "$1/runtime"
+}
+
+# exec_private DIR BINARY: replaces the (sub)shell by the Linux program on the
+# xcb platform in Russian, with the folders of private_session as its own.
+# CUPS_SERVER points at nothing, so no print queue is asked. So does the
+# session bus: no desktop service is reached, and libdbus does not try to
+# start a bus through the X server, a failed path that leaks a buffer of its
+# own the leak checker would report.
+exec_private() {
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
+    exec env QT_QPA_PLATFORM=xcb LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+        HOME="$1/home" XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache" \
+        XDG_RUNTIME_DIR="$1/runtime" CUPS_SERVER="$1/no-cups.sock" \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$1/no-bus" "$2"
+}
+
+# ---------------------------------------------------------------------------
+# The X server and waiting on it.
+# ---------------------------------------------------------------------------
+
+# start_x DIR: starts an Xvfb of its own and exports its DISPLAY; returns 1 if
+# no display came within 10 s, for the caller to fail or skip. -displayfd lets
+# the server pick a free display itself, so parallel tests and other servers
+# never collide.
+start_x() {
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        9>"$1/display" 2>"$1/xvfb.log" &
+    xserver=$!
+    tries=100
+    until [ -s "$1/display" ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+    DISPLAY=:$(cat "$1/display")
+    export DISPLAY
+}
+
+# stop_x_session: the EXIT trap; ends the program and the X server if still
+# there, so nothing a test started outlives it.
+stop_x_session() {
+    [ -z "${program-}" ] || kill "$program" 2>/dev/null || true
+    [ -z "${xserver-}" ] || kill "$xserver" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+
+# wait_for SECONDS WHAT COMMAND...: polls COMMAND every tenth of a second and
+# fails once SECONDS have passed, or as soon as the program has ended (it will
+# not show anything more); ended_log, if set, is a file shown then first.
+wait_for() {
+    tries=$(($1 * 10))
+    what=$2
+    shift 2
+    while ! "$@"; do
+        if [ -n "${program-}" ] && [ "$*" != ended ] && ended; then
+            [ -z "${ended_log-}" ] || sed 's/^/  | /' "$ended_log" >&2
+            fail "the program ended while waiting for $what"
+        fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+ended() {
+    ! kill -0 "$program" 2>/dev/null
+}
+
+# ---------------------------------------------------------------------------
+# Windows and clicks.
+# ---------------------------------------------------------------------------
+
+# The program's visible windows, one id a line: those of its process, or, with
+# any_window set, every visible window with a name, since under Wine the
+# windows belong to Wine's processes rather than the one the test started.
+program_windows() {
+    if [ -n "${any_window-}" ]; then
+        xdotool search --onlyvisible --name . 2>/dev/null
+    else
+        xdotool search --onlyvisible --pid "$program" 2>/dev/null
+    fi
+}
+
+# find_window CAPTION [OTHER]: sets found to the visible window captioned
+# CAPTION, other than OTHER (the preview has the main window's caption).
+find_window() {
+    for window in $(program_windows); do
+        [ "$window" != "${2-}" ] || continue
+        if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; then
+            found=$window
+            return 0
+        fi
+    done
+    return 1
+}
+
+# gone WINDOW: true once WINDOW is no longer on show.
+gone() {
+    ! program_windows | grep -qx "$1"
+}
+
+# One xdotool step. A --sync step waits for the X server's answer, which
+# never comes should the window be gone: bound each one.
+drive() {
+    timeout 10 xdotool "$@" >/dev/null || fail "xdotool $* did not complete"
+}
+
+# main_window SECONDS WHAT: waits for the main window "Зорвел" and sets main,
+# its geometry and the origin of its client area. No window manager: the X
+# window is the client area itself, the menu bar on top of the 600 x 501 area
+# of header, panel and result strip.
+main_window() {
+    wait_for "$1" "$2" find_window "Зорвел"
+    main=$found
+    eval "$(xdotool getwindowgeometry --shell --prefix MAIN_ "$main")"
+    menuBar=$((MAIN_HEIGHT - 501))
+    originX=$MAIN_X
+    originY=$((MAIN_Y + menuBar))
+}
+
+# The main window's size: 600 px wide, and room for a menu bar above the
+# 501 px, so that clicks at client-area coordinates land where they should.
+check_main_window() {
+    [ "$MAIN_WIDTH" -eq 600 ] || fail "the main window is $MAIN_WIDTH px wide, not 600"
+    if [ "$menuBar" -lt 10 ] || [ "$menuBar" -gt 60 ]; then
+        fail "the main window is $MAIN_HEIGHT px high: no room for a menu bar above 501 px"
+    fi
+}
+
+# click_at X Y: clicks at client-area coordinates of the main window.
+click_at() {
+    drive mousemove --sync $((originX + $1)) $((originY + $2)) click 1
+}
+
+# click_option X WIDTH TOP: clicks the middle of a feature row's option
+# button: x and width as in the table, top in panel coordinates, 25 px high.
+click_option() {
+    click_at $(($1 + $2 / 2)) $((65 + $3 + 12))
+}
+
+# click_header X Y: clicks the middle of a header navigation button (150 or
+# 120 px wide, 25 high).
+click_header() {
+    if [ "$2" -eq 0 ]; then width=150; else width=120; fi
+    click_at $(($1 + width / 2)) $(($2 + 12))
+}
+
+# ---------------------------------------------------------------------------
+# The expert's session: the marks and what the page must then say.
+# ---------------------------------------------------------------------------
+
+# Expected: 6 male-type, 3 female-type, 31 not counted;
+# ДК = 100 * lg(6 / 3) = 30.103 (five significant digits, regional comma),
+# at least 26.553, so the verdict is "М".
+expected="Результаты: Муж: 6 Жен: 3 Неопр: 31 ДК: 30,103 ПОЛ: М"
+# Every row's mark, in page order: frontal, parietal, occipital, sphenoid,
+# temporal bone, facial section, lower jaw, sutures. A click that hit the
+# wrong row shows here even where the counts come out the same.
+expectedMarks="ММННЖЖН""НМНМ""ННН""Н""ННННННН""МЖНННННН""НННННННН""МН"
+
+# click_marks: once the main window is up, the marks that give the page
+# `expected` and `expectedMarks`, and the appendix and conclusion numbers 12
+# and 345. Each panel's rows come from ui/RowGeometry.cpp (panel coordinates;
+# the panels stand at y 65 of the client area), the header buttons from
+# ui/ZorvelMain.ui.
+click_marks() {
+    # Frontal bone, shown at the start:
+    click_option 144 217 16 # 0 male-type
+    click_option 144 193 56 # 1 male-type
+    click_option 144 193 96 # 2 male-type ...
+    click_option 479 112 96 # ... then "Не учитывать" again
+    click_option 344 129 208 # 39 female-type
+    click_option 360 177 288 # 4 female-type, on the second line of its row
+    # Parietal bone, through its bone button:
+    click_header 120 32 # "Теменная кость"
+    click_option 160 169 72 # 7 male-type
+    # The facial section, then the sutures:
+    click_header 150 0 # "Лицевой отдел"
+    click_option 144 193 8 # 21 male-type
+    click_option 344 129 48 # 22 female-type
+    click_header 448 0 # "Швы"
+    click_option 276 93 32 # 37 male-type
+    # Back to the brain section, which returns to the bone last chosen (the
+    # parietal one). Had it shown the frontal bone, this click would land on
+    # feature 3's female-type button instead.
+    click_header 0 0 # "Мозговой отдел"
+    click_option 160 169 168 # 9 male-type
+    # Appendix and conclusion numbers, in the result strip's two fields.
+    click_at 435 479
+    drive type --delay 20 12
+    click_at 540 479
+    drive type --delay 20 345
+}
+
+# check_page PDF TXT: the page click_marks gives, read back from PDF (its text
+# kept in TXT). Words on one line of the page come out in order; spacing does
+# not matter.
+check_page() {
+    pdftotext -layout "$1" "$2"
+    text=$(tr -s ' \t' '  ' <"$2" | sed 's/^ //; s/ $//')
+    # The first of the names the program seeds; the chosen option's text
+    # standing in its row, then the row's mark.
+    for line in "$expected" "Приложение № 12" "к заключению эксперта ( к акту ) № 345" \
+        "Судебно-медицинский эксперт Воронцов А.В." \
+        "Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ" \
+        "Следы или отсутствует Ж"; do
+        case "$text" in
+        *"$line"*) ;;
+        *) fail "the printed page lacks \"$line\"" ;;
+        esac
+    done
+    marks=$(awk '$1 != "Результаты:" && ($NF == "М" || $NF == "Ж" || $NF == "Н") { printf "%s", $NF }' "$2")
+    [ "$marks" = "$expectedMarks" ] || fail "the rows' marks read $marks, not $expectedMarks"
+}
+
+# ---------------------------------------------------------------------------
+# Printing into a PDF through the preview.
+# ---------------------------------------------------------------------------
+
+# open_preview SECONDS: Ctrl+P in the main window; sets preview once it shows.
+open_preview() {
+    drive windowfocus --sync "$main"
+    drive key ctrl+p
+    wait_for "$1" "the print preview" find_window "Зорвел" "$main"
+    preview=$found
+}
+
+# save_preview SECONDS WHAT TYPED FILE: the preview's "Сохранить…" (Ctrl+S),
+# whose dialog is Qt's own; TYPED goes into its file name field, which has the
+# focus (the PDF filter is the first one, and the ending says PDF anyway).
+# Waits for FILE, called WHAT in the message, and the dialog's close.
+# dialog_pause, if set, is a wait before typing, for a dialog slow to take keys.
+save_preview() {
+    drive windowfocus --sync "$preview"
+    drive key ctrl+s
+    wait_for "$1" "the save dialog" find_window "Сохранить страницу"
+    dialog=$found
+    drive windowfocus --sync "$dialog"
+    [ -z "${dialog_pause-}" ] || sleep "$dialog_pause"
+    drive type --delay 10 "$3"
+    drive key Return
+    wait_for "$1" "$2 to be saved" test -s "$4"
+    wait_for 10 "the save dialog to close" gone "$dialog"
+}
+
+# close_preview: "Закрыть" is Escape in the preview.
+close_preview() {
+    drive windowfocus --sync "$preview"
+    drive key Escape
+    wait_for 10 "the preview to close" gone "$preview"
+}
