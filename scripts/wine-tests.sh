@@ -149,8 +149,9 @@ say "whole cross build $(since "$started") s"
 ctest --test-dir "$qt_build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" </dev/null \
     || status=1
 # (Read whole first: grep -q would stop ctest with SIGPIPE, failing the pipe.)
+# The listing names the test's fixture (msi) too, so look for the test itself.
 registered=$(ctest --test-dir "$qt_build" -N -R '^wine_installed$')
-if ! grep -q 'Total Tests: 1' <<<"$registered"; then
+if ! grep -Eq '^ *Test +#[0-9]+: wine_installed$' <<<"$registered"; then
     started=$(now)
     version=$(sed -n 's/^project(Zorvel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
     IFS=. read -r major minor patch <<<"$version"
