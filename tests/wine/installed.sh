@@ -61,9 +61,12 @@ dialog_pause=0.5
 
 # The session of an expert, once the main window is up: the marks, both
 # numbers, Ctrl+P, the preview's save, its close, the menu's exit.
+# drive_session FOLDER: screenshots, where taken, go into FOLDER.
 drive_session() {
     click_marks
+    look "$1" marked
     open_preview 30
+    look "$1" preview
     save_preview 30 "the PDF" "$pdfTyped" "$pdfFile"
     close_preview
     # Then "Файл", last item "Выход".
@@ -71,6 +74,12 @@ drive_session() {
     sleep 0.5
     drive key Up Return
     wait_for 30 "the program to end" ended
+}
+
+# What the expert sees now, kept as FOLDER/NAME.png among what the run leaves,
+# for a look (ImageMagick's import, where it is installed).
+look() {
+    ! command -v import >/dev/null || import -window root "$1/$2.png" 2>/dev/null || true
 }
 
 # Every word's box of a PDF, one line each: text xMin yMin xMax yMax, in points.
@@ -107,7 +116,7 @@ linux_page() {
     main_window 20 "the Linux main window"
     pdfTyped=$out/linux.pdf
     pdfFile=$out/linux.pdf
-    drive_session
+    drive_session "$out"
     local code=0
     wait "$program" || code=$?
     program=
@@ -300,9 +309,8 @@ main_window 60 "the main window"
 note "main window at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT, shown after $(since "$mark") s"
 check_main_window
 sleep 1
-# What the expert sees at the start, kept for a look (ImageMagick's import).
-! command -v import >/dev/null || import -window root "$work/started.png" 2>/dev/null || true
-drive_session
+look "$work" started
+drive_session "$work"
 code=0
 wait "$program" || code=$?
 program=
