@@ -162,9 +162,22 @@ if ! cmake -S "$source_dir" -B "$build" -G Ninja \
     fail "configuring Qt failed (whole log: $work/configure.log)"
 fi
 
-# Stage 3: build; ninja's own counter [done/total] goes to the output.
-say "stage 3/4: building with $jobs jobs"
-cmake --build "$build" -j "$jobs" || fail "building Qt failed"
+# Stage 3: build. Ninja's own counter [done/total] goes to standard error (the
+# last line of standard output is the prefix for the caller), a line at every
+# twentieth of the build rather than one per file. The compiler's own output,
+# some twelve thousand lines of warnings from Qt's headers under mingw-w64, goes
+# to the build log, whose end is shown when the build fails.
+say "stage 3/4: building with $jobs jobs (log: $work/build.log)"
+if ! cmake --build "$build" -j "$jobs" 2>&1 | LC_ALL=C awk -v keep="$work/build.log" '
+    { print >keep }
+    /^\[[0-9]+\/[0-9]+\] / {
+        split(substr($1, 2, length($1) - 2), n, "/")
+        step = int(n[1] * 20 / n[2])
+        if (step > shown) { shown = step; print "windows-qt: " $1; fflush() }
+    }' >&2; then
+    tail -n 60 "$work/build.log" >&2
+    fail "building Qt failed (whole log: $work/build.log)"
+fi
 
 # Stage 4: install, then Qt's Russian translation beside it.
 say "stage 4/4: installing into $prefix"
