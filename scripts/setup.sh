@@ -10,7 +10,7 @@ set -eu
 
 runtime="
 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libfontconfig1
-libcups2 qt6-qpa-plugins qt6-translations-l10n fonts-liberation2 fonts-liberation
+libcups2 qt6-translations-l10n fonts-liberation2 fonts-liberation
 "
 
 packages="

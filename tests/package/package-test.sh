@@ -3,32 +3,35 @@
 #
 # The Debian package, built, checked and installed the way an administrator
 # meets it: built with dpkg-buildpackage from a clean copy of the sources
-# (never inside the repository), checked by lintian, then installed, started,
-# edited, upgraded and purged on a throwaway copy of this machine.
+# (never inside the repository), source and binary checked by lintian, then
+# installed, started, put through its own autopkgtest, edited, upgraded and
+# purged on a throwaway copy of this machine.
 #
 # Usage: package-test.sh [SOURCE_DIR]     (default: the repository holding this script)
 #
 # The throwaway system is an overlay of / in a mount namespace of our own: the
 # overlay's writable layer is a tmpfs that vanishes with the namespace, and
 # everything after the build runs chrooted into the overlay. The real machine's
-# files are compared before and after. Needs root (the overlay, the chroot,
-# dpkg); without it, or without mount namespaces, the test reports itself
-# skipped (exit 77).
+# files this package could touch are compared before and after. Needs root
+# (the overlay, the chroot, dpkg); without it, or without mount namespaces,
+# the test reports itself skipped (exit 77).
+#
+# Other apt and dpkg runs on the machine may go on meanwhile: the test shares
+# no state with them. It copies dpkg's database once, holding dpkg's locks as
+# apt takes them, and builds and installs against that copy only; the chroot
+# has apt state of its own (no package lists: everything the package needs is
+# installed already). Should the locks stay taken past a bounded wait, the
+# test reports itself skipped.
 #
 # Environment:
-#   ZORVEL_PACKAGE_CHECK_VERSION=yes|no  run `zorvel --version` after install
-#                                        (default below)
-#   ZORVEL_PACKAGE_KEEP=1                keep the work folder even on success
+#   ZORVEL_PACKAGE_KEEP=1             keep the work folder even on success
+#   ZORVEL_PACKAGE_LOCK_WAIT=SECONDS  the longest wait for dpkg's locks (120)
 set -eu
 
 # The chroot holds a copy of this script and of the library in the layout of
 # the tree, so every stage finds it the same way.
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$(dirname "$0")/../support/xsession.sh"
-
-# `zorvel --version` is checked once the program answers it; until then the
-# program would try to open its window instead. Turn to yes when it does.
-check_version=${ZORVEL_PACKAGE_CHECK_VERSION:-yes}
 
 # What the first start writes: the four names the list must show.
 default_names="Воронцов А.В.|Белова Н.С.|Громов И.П.|Ларионова Е.М."
@@ -47,8 +50,8 @@ outer() {
     [ -f "$source/debian/control" ] || fail "no debian/control in '$source'"
 
     [ "$(id -u)" -eq 0 ] || skip "needs root for the overlay, the chroot and dpkg"
-    for tool in git dpkg-buildpackage dpkg-parsechangelog unshare mount \
-        mountpoint chroot setpriv timeout; do
+    for tool in git dpkg-buildpackage dpkg-parsechangelog dpkg-source unshare mount \
+        mountpoint chroot setpriv timeout python3; do
         command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
     done
     # What the checks use; scripts/setup.sh installs it.
@@ -59,13 +62,20 @@ outer() {
     grep -qw overlay /proc/filesystems || skip "the kernel has no overlay file system"
     unshare --mount --propagation private true 2>/dev/null \
         || skip "cannot make a private mount namespace"
-    (cd "$source" && dpkg-checkbuilddeps) || fail "the build dependencies are missing (scripts/setup.sh)"
 
     before=$(machine_fingerprint)
 
     work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-package.XXXXXX")
     chmod 755 "$work"
     status=0
+    snapshot_dpkg "$work/admin" || status=$?
+    if [ "$status" -ne 0 ]; then
+        rm -rf "$work"
+        [ "$status" -eq 77 ] || fail "could not copy dpkg's database"
+        exit 77
+    fi
+    (cd "$source" && dpkg-checkbuilddeps --admindir="$work/admin/dpkg") \
+        || fail "the build dependencies are missing (scripts/setup.sh)"
     # Each stage is a process of its own, so that `set -e` holds in it.
     sh "$script" --build "$source" "$work" || status=$?
 
@@ -122,40 +132,100 @@ build_and_check() {
     } >"$changelog.new"
     mv "$changelog.new" "$changelog"
 
-    # Two builds at once, four jobs each: CTest counts this test as eight.
+    # Two builds at once, four jobs each: CTest counts this test as eight. The
+    # first builds the source package too. Both ask dpkg's database (build
+    # dependencies, the packages of the linked libraries) through the copy.
     export DEB_BUILD_OPTIONS="parallel=4${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
-    note "building $version and $upgrade from tree ${tree%${tree#????????????}} in $work"
+    export DPKG_ADMINDIR="$work/admin/dpkg"
+    note "building $version (source and binary) and $upgrade from tree ${tree%${tree#????????????}} in $work"
     started=$(date +%s)
-    (cd "$package_dir" && dpkg-buildpackage -us -uc -b) >"$work/v1/build.log" 2>&1 &
+    (cd "$package_dir" && dpkg-buildpackage --admindir="$DPKG_ADMINDIR" -us -uc) \
+        >"$work/v1/build.log" 2>&1 &
     first=$!
-    (cd "$work/v2/zorvel-$upgrade" && dpkg-buildpackage -us -uc -b) >"$work/v2/build.log" 2>&1 &
+    (cd "$work/v2/zorvel-$upgrade" && dpkg-buildpackage --admindir="$DPKG_ADMINDIR" -us -uc -b) \
+        >"$work/v2/build.log" 2>&1 &
     second=$!
     wait "$first" || { tail -n 30 "$work/v1/build.log" >&2; fail "the build of $version failed"; }
     wait "$second" || { tail -n 30 "$work/v2/build.log" >&2; fail "the build of $upgrade failed"; }
     note "both built in $(($(date +%s) - started)) s"
+    # The throwaway system has the copy in its own place.
+    unset DPKG_ADMINDIR
 
     deb=$work/v1/zorvel_${version}_amd64.deb
     deb2=$work/v2/zorvel_${upgrade}_amd64.deb
-    for file in "$deb" "$deb2" "$work/v1/zorvel-dbgsym_${version}_amd64.deb"; do
+    dsc=$work/v1/zorvel_$version.dsc
+    for file in "$deb" "$deb2" "$work/v1/zorvel-dbgsym_${version}_amd64.deb" "$dsc" \
+        "$work/v1/zorvel_$version.tar.xz"; do
         [ -s "$file" ] || fail "the build left no $(basename "$file")"
     done
     note "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 
     check_binary "$package_dir/debian/zorvel/usr/bin/zorvel"
 
-    # lintian on the package and on the upload; any error or warning fails.
+    # lintian on the upload, which holds the source package and the binary
+    # ones; any tag fails, down to pedantic and informational ones.
+    changes=$work/v1/zorvel_${version}_amd64.changes
+    grep -q " zorvel_$version.dsc\$" "$changes" || fail "the upload holds no source package"
     lintian_status=0
-    lintian --pedantic --display-info --display-experimental --fail-on error,warning \
-        "$deb" "$work/v1/zorvel_${version}_amd64.changes" >"$work/lintian.txt" 2>&1 \
+    lintian --pedantic --display-info --display-experimental \
+        --fail-on error,warning,info,pedantic,experimental "$changes" >"$work/lintian.txt" 2>&1 \
         || lintian_status=$?
     grep -v '^running with root privileges' "$work/lintian.txt" | sed 's/^/  lintian | /' || true
-    if [ "$lintian_status" -ne 0 ] || grep -q '^[EW]: ' "$work/lintian.txt"; then
-        fail "lintian reports errors or warnings (exit status $lintian_status)"
+    if [ "$lintian_status" -ne 0 ] || grep -q '^[EWIPX]: ' "$work/lintian.txt"; then
+        fail "lintian reports tags (exit status $lintian_status)"
     fi
-    note "lintian: no error, no warning"
+    note "lintian --pedantic on the source and binary packages: no tag at all"
 
     unshare --mount --propagation private \
-        sh "$script" --in-namespace "$work" "$deb" "$deb2" "$version" "$upgrade"
+        sh "$script" --in-namespace "$work" "$deb" "$deb2" "$version" "$upgrade" "$dsc"
+}
+
+# snapshot_dpkg DIR: DIR/dpkg, a copy of dpkg's database, and DIR/apt, apt's
+# record of automatic installs, taken while holding dpkg's two locks the way
+# apt takes them (fcntl write locks on lock-frontend, then on lock), so that
+# no apt or dpkg run is halfway through its changes. The locks are held only
+# while copying, well under a second; waiting for them ends after
+# ZORVEL_PACKAGE_LOCK_WAIT seconds, and then the test reports itself skipped
+# (returns 77).
+snapshot_dpkg() {
+    mkdir "$1"
+    wait_s=${ZORVEL_PACKAGE_LOCK_WAIT:-120}
+    lock_status=0
+    python3 - "$wait_s" sh -c '
+        cp -a /var/lib/dpkg "$1/dpkg" && mkdir "$1/apt" &&
+        if [ -e /var/lib/apt/extended_states ]; then
+            cp -a /var/lib/apt/extended_states "$1/apt/"
+        fi' sh "$1" <<'PYTHON' || lock_status=$?
+import fcntl, os, signal, subprocess, sys
+
+def too_long(signum, frame):
+    raise TimeoutError
+
+signal.signal(signal.SIGALRM, too_long)
+signal.alarm(int(sys.argv[1]))
+try:
+    for name in ("/var/lib/dpkg/lock-frontend", "/var/lib/dpkg/lock"):
+        fd = os.open(name, os.O_RDWR | os.O_CREAT, 0o640)
+        fcntl.lockf(fd, fcntl.LOCK_EX)  # F_SETLKW on the whole file
+except TimeoutError:
+    sys.exit(77)
+signal.alarm(0)
+sys.exit(subprocess.call(sys.argv[2:]))
+PYTHON
+    if [ "$lock_status" -eq 77 ]; then
+        echo "package: SKIPPED: another apt or dpkg run held dpkg's locks for $wait_s s," \
+            "so no consistent copy of the package database could be taken" >&2
+        return 77
+    fi
+    [ "$lock_status" -eq 0 ] || return "$lock_status"
+    # A run that was cut off leaves work for `dpkg --configure -a`; the
+    # throwaway system would meet the same unfinished state.
+    audit=$(dpkg --admindir="$1/dpkg" --audit 2>&1) || true
+    if [ -n "$audit" ]; then
+        printf '%s\n' "$audit" | sed 's/^/  | /' >&2
+        echo "package: SKIPPED: dpkg's database on this machine has unfinished work" >&2
+        return 77
+    fi
 }
 
 # The shipped binary: stripped (its symbols are in the -dbgsym package),
@@ -175,22 +245,26 @@ check_binary() {
     note "binary: stripped, PIE, RELRO, BIND_NOW, stack protector, fortified, no RUNPATH"
 }
 
-# What this test must never change on the real machine.
+# What this test must never change on the real machine: what the package and
+# the program could touch there, and nothing that other packages installed
+# meanwhile may change (other settings under /etc/xdg, other icons).
 machine_fingerprint() {
-    for path in /etc/xdg /usr/bin/zorvel /usr/share/applications/zorvel.desktop \
+    for path in /etc/xdg/Talvex /usr/bin/zorvel /usr/share/applications/zorvel.desktop \
         /usr/share/metainfo /usr/share/doc/zorvel /usr/share/man/man1/zorvel.1.gz \
-        /usr/share/man/ru/man1/zorvel.1.gz /usr/share/icons/hicolor; do
+        /usr/share/man/ru/man1/zorvel.1.gz /usr/share/icons/hicolor /var/lib/dpkg/info; do
         if [ -e "$path" ]; then
-            # Every file's contents and modification time, and every name.
-            find "$path" \( -name 'zorvel*' -o -path '/etc/xdg*' -o -path '*zorvel*' \) \
+            # Every name, and every file's contents and modification time.
+            find "$path" \( -path '/etc/xdg/Talvex*' -o -name '*zorvel*' \) \
                 -printf '%p %M %u %T@ %s\n' 2>/dev/null | sort
-            find "$path" -type f \( -path '/etc/xdg*' -o -name 'zorvel*' \) \
+            find "$path" -type f \( -path '/etc/xdg/Talvex*' -o -name '*zorvel*' \) \
                 -exec cksum {} + 2>/dev/null | sort
         else
             echo "$path absent"
         fi
     done
-    dpkg-query -W -f='${db:Status-Abbrev} ${Version}\n' zorvel 2>/dev/null || echo "zorvel unknown to dpkg"
+    # The package's entry in dpkg's status, a file dpkg replaces whole: it
+    # reads the same at any moment, where a query can fail while dpkg runs.
+    awk '/^Package: zorvel$/ { on = 1 } /^$/ { on = 0 } on' /var/lib/dpkg/status
 }
 
 # ---------------------------------------------------------------------------
@@ -216,16 +290,29 @@ in_namespace() {
     mount -t tmpfs -o mode=1777 zorvel-package-tmp "$root/tmp"
     mount -t tmpfs -o mode=0755 zorvel-package-run "$root/run"
 
+    # dpkg's and apt's state of the throwaway system: the copy taken under
+    # dpkg's locks, on folders of its own rather than over the live ones,
+    # which another apt run may be changing. No package lists, so apt installs
+    # the package's dependencies from nowhere but this machine; nor the
+    # machine's logs.
+    for dir in var/lib/dpkg var/lib/apt var/cache/apt var/log; do
+        mount -t tmpfs -o mode=0755 "zorvel-package-$(basename "$dir")" "$root/$dir"
+    done
+    cp -a "$work/admin/dpkg/." "$root/var/lib/dpkg/"
+    cp -a "$work/admin/apt/." "$root/var/lib/apt/"
+    mkdir -p "$root/var/lib/apt/lists/partial" "$root/var/cache/apt/archives/partial" \
+        "$root/var/log/apt"
+
     inside=/tmp/zorvel-package
     mkdir -m 755 "$root$inside" "$root$inside/package" "$root$inside/support"
     cp "$0" "$root$inside/package/package-test.sh"
     cp "$(dirname "$0")/../support/xsession.sh" "$root$inside/support/"
-    cp "$1" "$root$inside/"
-    cp "$2" "$root$inside/"
-    chmod 644 "$root$inside"/*.deb
+    cp "$1" "$2" "$5" "${5%.dsc}.tar.xz" "$root$inside/"
+    chmod 644 "$root$inside"/*.deb "$root$inside"/*.dsc "$root$inside"/*.tar.xz
     status=0
     chroot "$root" /bin/sh "$inside/package/package-test.sh" --in-chroot "$inside" \
-        "$inside/$(basename "$1")" "$inside/$(basename "$2")" "$3" "$4" || status=$?
+        "$inside/$(basename "$1")" "$inside/$(basename "$2")" "$3" "$4" \
+        "$inside/$(basename "$5")" || status=$?
     # Keep what explains a failure.
     cp -r "$root$inside" "$work/chroot-work" 2>/dev/null || true
     return "$status"
@@ -240,6 +327,7 @@ in_chroot() {
     deb2=$3
     version=$4
     upgrade=$5
+    dsc=$6
     export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
     xserver=
     program=
@@ -257,14 +345,7 @@ in_chroot() {
     apt_get install "$deb"
     installed_version "$version"
 
-    if [ "$check_version" = yes ]; then
-        answer=$(timeout 10 env -u DISPLAY zorvel --version) \
-            || fail "zorvel --version did not exit 0"
-        case "$answer" in *"$version"*) ;; *) fail "zorvel --version says '$answer'" ;; esac
-        note "zorvel --version: $answer"
-    else
-        note "zorvel --version: not checked (check_version=$check_version)"
-    fi
+    answers_version "$version"
 
     [ -x /usr/bin/zorvel ] || fail "/usr/bin/zorvel is missing"
     desktop-file-validate /usr/share/applications/zorvel.desktop \
@@ -319,6 +400,11 @@ in_chroot() {
     if grep -q '^zorvel: ' "$inside/zorvel.log"; then
         fail "the program complained: $(grep '^zorvel: ' "$inside/zorvel.log")"
     fi
+    plugins_of_dependencies
+
+    # --- the package's own autopkgtest, on the installed program -----------
+    autopkgtests
+
 
     # --- an administrator's edit survives the upgrade ----------------------
     sed -i 's/^Name2=.*/Name2=Петров П.П./' "$conffile"
@@ -326,6 +412,7 @@ in_chroot() {
     note "upgrading to $upgrade"
     apt_get install "$deb2"
     installed_version "$upgrade"
+    answers_version "$upgrade"
     [ "$(cksum <"$conffile")" = "$edited" ] || fail "the upgrade lost the edit of $conffile"
     ls /etc/xdg/Talvex/*.dpkg-* >/dev/null 2>&1 && fail "the upgrade left $(ls /etc/xdg/Talvex/*.dpkg-*)"
     shown_names 2
@@ -364,6 +451,55 @@ apt_get() {
         tail -n 30 "$inside/apt-$action.log" >&2
         fail "apt-get $action $* failed"
     }
+}
+
+# answers_version VERSION: `zorvel --version` names exactly the package's
+# version, which the build took from the changelog.
+answers_version() {
+    answer=$(timeout 10 env -u DISPLAY zorvel --version) || fail "zorvel --version did not exit 0"
+    [ "$answer" = "zorvel $1" ] || fail "zorvel --version says '$answer', not 'zorvel $1'"
+    note "zorvel --version: $answer"
+}
+
+# The Qt plug-ins the last start loaded (QT_DEBUG_PLUGINS) come from packages
+# the program depends on directly, so none is missing where Depends is met.
+plugins_of_dependencies() {
+    loaded=$(sed -n 's/.*"\(\/[^"]*\/plugins\/[^"]*\.so\)".*loaded library.*/\1/p' \
+        "$inside/zorvel.log" | sort -u)
+    [ -n "$loaded" ] || fail "the log names no plug-in loaded (QT_DEBUG_PLUGINS)"
+    depends=$(dpkg-query -W -f='${Depends}' zorvel | tr ',|' '\n' | sed 's/^ *//; s/[ :].*//')
+    for plugin in $loaded; do
+        owner=$(dpkg-query -S "$plugin" | sed 's/:.*//')
+        printf '%s\n' "$depends" | grep -qx "$owner" \
+            || fail "the program loads $plugin of $owner, which Depends does not name"
+    done
+    note "plug-ins loaded, each of a package in Depends: $(printf "%s\n" "$loaded" | sed "s|.*/plugins/||" | tr "\n" " ")"
+}
+
+# The source package's autopkgtests as autopkgtest runs them: from the root of
+# the unpacked source, as root, with an empty AUTOPKGTEST_TMP, each test's
+# Depends installed already.
+autopkgtests() {
+    tree=$inside/source
+    dpkg-source -x "$dsc" "$tree" >"$inside/dpkg-source.log" 2>&1 \
+        || { cat "$inside/dpkg-source.log" >&2; fail "dpkg-source could not unpack $dsc"; }
+    control=$tree/debian/tests/control
+    tests=$(sed -n 's/^Tests: *//p' "$control" | tr ',' ' ')
+    [ -n "$tests" ] || fail "$control names no test"
+    for package in $(sed -n 's/^Depends: *//p' "$control" | tr ',' ' '); do
+        dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' \
+            || fail "the autopkgtests need $package (scripts/setup.sh)"
+    done
+    for test in $tests; do
+        tmp=$inside/autopkgtest-$test
+        mkdir "$tmp"
+        (cd "$tree" && env -u DISPLAY AUTOPKGTEST_TMP="$tmp" timeout 300 "debian/tests/$test") \
+            >"$inside/autopkgtest-$test.log" 2>&1 || {
+            sed 's/^/  | /' "$inside/autopkgtest-$test.log" >&2
+            fail "the autopkgtest $test failed"
+        }
+        note "autopkgtest $test: $(tail -n 1 "$inside/autopkgtest-$test.log")"
+    done
 }
 
 installed_version() {
@@ -406,7 +542,7 @@ shown_names() {
     (
         cd "$user_dir/out"
         exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
+            env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb QT_DEBUG_PLUGINS=1 \
             LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 HOME="$user_dir/home" \
             XDG_CONFIG_HOME="$user_dir/home/.config" XDG_CACHE_HOME="$user_dir/home/.cache" \
             XDG_RUNTIME_DIR="$user_dir/runtime" CUPS_SERVER="$user_dir/no-cups.sock" \
