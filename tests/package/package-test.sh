@@ -358,7 +358,7 @@ in_chroot() {
     done
     grep -q '<svg' /usr/share/icons/hicolor/scalable/apps/zorvel.svg 2>/dev/null \
         || fail "no scalable icon"
-    metainfo=$(ls /usr/share/metainfo/*.metainfo.xml | xargs grep -l zorvel.desktop)
+    metainfo=$(grep -l zorvel.desktop /usr/share/metainfo/*.metainfo.xml)
     appstreamcli validate --no-net "$metainfo" >/dev/null || fail "$metainfo does not validate"
     for page in /usr/share/man/man1/zorvel.1.gz /usr/share/man/ru/man1/zorvel.1.gz; do
         [ -s "$page" ] || fail "no manual page $page"
