@@ -51,12 +51,13 @@ outer() {
 
     [ "$(id -u)" -eq 0 ] || skip "needs root for the overlay, the chroot and dpkg"
     for tool in git dpkg-buildpackage dpkg-parsechangelog dpkg-source unshare mount \
-        mountpoint chroot setpriv timeout python3; do
+        mountpoint chroot setpriv timeout; do
         command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
     done
-    # What the checks use; scripts/setup.sh installs it.
-    for tool in lintian readelf nm Xvfb xdotool pdftotext desktop-file-validate appstreamcli \
-        man apt-get; do
+    # What the checks use; scripts/setup.sh installs it (python3, which takes
+    # dpkg's locks, with python3-pyatspi).
+    for tool in lintian readelf nm Xvfb xvfb-run xdotool pdftotext desktop-file-validate \
+        appstreamcli man apt-get python3; do
         command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is not installed (scripts/setup.sh)"
     done
     grep -qw overlay /proc/filesystems || skip "the kernel has no overlay file system"
