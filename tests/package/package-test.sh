@@ -406,7 +406,6 @@ in_chroot() {
     # --- the package's own autopkgtest, on the installed program -----------
     autopkgtests
 
-
     # --- an administrator's edit survives the upgrade ----------------------
     sed -i 's/^Name2=.*/Name2=Петров П.П./' "$conffile"
     edited=$(cksum <"$conffile")
