@@ -12,22 +12,12 @@
 #include <cstring>
 #include <string_view>
 
-#if !defined(_WIN32)
-#include "app/settings/FileSettingsKey.h"
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace zorvel {
 
 namespace {
-
-#if defined(_WIN32)
-constexpr std::string_view SettingsPlace
-    = "раздел реестра HKEY_LOCAL_MACHINE\\Software\\Talvex\\Morindal";
-#else
-const std::string SettingsPlace = "/" + std::string(FileSettingsKey::RelativePath);
-#endif
 
 #if defined(__linux__)
 bool isSet(const char *name)
@@ -67,15 +57,16 @@ std::string versionText()
 
 std::string helpText()
 {
-    return "Использование: zorvel [--version | --help]\n"
-           "Определение пола черепа по анатомо-морфологическим признакам "
-           "(по методу В.Н.Звягина) с печатью приложения к заключению эксперта.\n"
-           "Настройки: "
-        + std::string(SettingsPlace)
-#if !defined(_WIN32)
-        + "; подробнее: man zorvel"
-#endif
-        + "\n";
+    // Naming the key opens nothing: --help works without touching the settings.
+    const auto settings = machineSettingsKey();
+    std::string text = "Использование: zorvel [--version | --help]\n"
+                       "Определение пола черепа по анатомо-морфологическим признакам "
+                       "(по методу В.Н.Звягина) с печатью приложения к заключению эксперта.\n"
+                       "Настройки: "
+        + settings->where();
+    if (const auto manual = settings->manual())
+        text += "; подробнее: " + *manual;
+    return text + "\n";
 }
 
 std::optional<int> answerCommandLine(int argc, const char *const *argv, std::FILE *out)

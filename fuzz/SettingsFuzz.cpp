@@ -12,7 +12,7 @@
 // the first line with a name winning, and a value counting only when it is
 // UTF-8 (checked with Qt's decoder, not ours) of at most MaxValueLength
 // characters.
-#include "app/settings/FileSettingsKey.h"
+#include "settings/FileSettingsKey.h"
 
 #include <QByteArrayView>
 #include <QList>

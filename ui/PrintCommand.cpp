@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The print command: copies the heading, the window's fields, the counts and
 // every feature's mark and option text into the appendix page, then previews it.
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "report/ReportPol.h"
 #include "ui/ZorvelMain.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ZorvelMain.h"
 
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "ui/About.h"

@@ -4,7 +4,7 @@
 // may stop the program: nothing is read, the windows start as designed, the
 // print command works, and the file is left as it was found.
 #include "tests/robust/Resident.h"
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "report/ReportPol.h"

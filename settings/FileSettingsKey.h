@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 
 #include <filesystem>
 
@@ -36,6 +36,8 @@ public:
     std::vector<std::optional<std::string>>
     read(std::span<const std::string_view> names) const override;
     std::optional<std::string> problem(Disposition seeded) const override;
+    std::string where() const override { return m_path.string(); }
+    std::optional<std::string> manual() const override { return "man zorvel"; }
 
 private:
     struct Reading {
