@@ -9,7 +9,7 @@ namespace zorvel {
 
 // The settings key as one machine-wide file of `Name=Value` lines in UTF-8.
 // A line ends at LF, CR or CR LF. A value is the raw text after the first '='
-// up to the end of its line; names match without regard to ASCII case, as
+// up to the end of its line or its first NUL byte; names match without regard to ASCII case, as
 // registry value names do, and the first line with a name wins. A value that
 // is not valid UTF-8, or longer than MaxValueLength characters, cannot be read.
 // Only a regular file is read, and only its first MaxFileBytes bytes: a line
