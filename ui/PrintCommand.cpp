@@ -11,8 +11,9 @@ void TZorvelPolForm::N1Click()
 {
     TQRZorvelForm *const report = QRZorvelForm;
 
-    // An empty or missing heading leaves the page with the one it has: the
-    // designed default, or the last one printed in this run.
+    // An empty or missing heading leaves the page with the one it has:
+    // DefaultTitle, which the page is made with, or the last one printed in
+    // this run.
     if (const auto title = zorvel::readTitle(m_settings))
         report->QRLabelTit->setCaption(QString::fromStdString(*title));
 
