@@ -122,9 +122,8 @@ inner() {
 
     save_preview 20 "the PDF" "$pdf" "$pdf"
     close_preview
-    # The main window's "Файл" menu, last item "Выход", in the menu bar above
-    # the client area.
-    click_at 20 $((-menuBar / 2))
+    # The main window's "Файл" menu, last item "Выход".
+    click_menu FileMenu
     wait_for 10 "the Файл menu" menu_open
     drive key Up Return
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QMenuBar>
 #include <QTextStream>
 #include <cstdio>
 
@@ -41,7 +42,8 @@ int main(int argc, char *argv[])
         panels << panel;
     }
 
-    const zorvel::test::LayoutTable table = zorvel::test::layoutTable(client, panels);
+    zorvel::test::LayoutTable table = zorvel::test::layoutTable(client, panels);
+    zorvel::test::addMenus(table, windows.form().menuBar(), client);
     if (!table.problems.isEmpty()) {
         for (const QString &problem : table.problems)
             std::fprintf(stderr, "zorvel-layout: %s\n", qPrintable(problem));

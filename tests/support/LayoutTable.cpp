@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSet>
 #include <QWidget>
 
@@ -123,6 +125,21 @@ LayoutTable layoutTable(QWidget *client, const QList<QWidget *> &turns)
             table.problems << u"%1: never on show, so no click can reach it"_s.arg(
                 widget->objectName());
     return table;
+}
+
+void addMenus(LayoutTable &table, const QMenuBar *bar, const QWidget *client)
+{
+    for (const QMenu *menu : bar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+        if (menu->objectName().isEmpty())
+            continue;
+        const QPoint centre = bar->actionGeometry(menu->menuAction()).center();
+        table.places.append(
+            {menu->objectName(),
+             bar->mapTo(client->window(), centre) - client->mapTo(client->window(), QPoint())});
+        if (bar->actionAt(centre) != menu->menuAction())
+            table.problems << u"%1: its title's centre %2 in the menu bar is not on it"_s.arg(
+                menu->objectName(), pointText(table.places.last().centre));
+    }
 }
 
 QString layoutText(const LayoutTable &table)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QMenuBar;
 class QWidget;
 
 // Where the end-to-end shell tests click: the centre of every button and field
@@ -34,6 +35,12 @@ struct LayoutTable {
 // panels do: each is shown alone in turn, so that every widget is checked on
 // show with what covers it then; the visibility of each is restored after.
 LayoutTable layoutTable(QWidget *client, const QList<QWidget *> &turns = {});
+
+// Adds the menus of `bar` that have an object name, each at the middle of its
+// title in the bar, in `client`'s coordinates (above it, so y is negative).
+// The bar's height is the platform's and its style's: a test on another
+// platform takes the x and the bar it measures.
+void addMenus(LayoutTable &table, const QMenuBar *bar, const QWidget *client);
 
 // The table as text: a comment line, then "ClientArea WIDTH HEIGHT", then
 // "NAME X Y" a line, for a shell's `read` or awk.

@@ -228,6 +228,14 @@ click() {
     click_at "$placeX" "$placeY"
 }
 
+# click_menu NAME: clicks the title of the menu NAME in the menu bar: at the
+# x of the layout table, half way down the bar as this window measures it,
+# since the bar's height is the platform's.
+click_menu() {
+    place "$1"
+    click_at "$placeX" $((-menuBar / 2))
+}
+
 # click_option FEATURE male|female|none: clicks the option button of a
 # feature row, the one whose tag is 3 x FEATURE + option, as the core numbers
 # them, and notes it in optionClicks ("FEATURE TAG X Y;" each) for
