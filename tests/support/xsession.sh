@@ -222,10 +222,12 @@ click_at() {
 }
 
 # click NAME: clicks the middle of the widget NAME (its object name in
-# ui/ZorvelMain.ui or ui/ZorvelMain.cpp), where the layout table puts it.
+# ui/ZorvelMain.ui or ui/ZorvelMain.cpp), where the layout table puts it, and
+# keeps where in clickedNAME ("X,Y") for a message.
 click() {
     place "$1"
     click_at "$placeX" "$placeY"
+    eval "clicked$1=$placeX,$placeY"
 }
 
 # click_menu NAME: clicks the title of the menu NAME in the menu bar: at the
@@ -302,6 +304,10 @@ click_marks() {
 check_page() {
     pdftotext -layout "$1" "$2"
     text=$(tr -s ' \t' '  ' <"$2" | sed 's/^ //; s/ $//')
+    # The rows' marks first: a click gone astray shows there, by its row.
+    marks=$(awk '$1 != "Результаты:" && ($NF == "М" || $NF == "Ж" || $NF == "Н") { printf "%s", $NF }' "$2")
+    [ "$marks" = "$expectedMarks" ] \
+        || fail "the rows' marks read $marks, not $expectedMarks:$(missed_rows "$marks")"
     # The first of the names the program seeds; the chosen option's text
     # standing in its row, then the row's mark.
     for line in "$expected" "Приложение № 12" "к заключению эксперта ( к акту ) № 345" \
@@ -310,12 +316,18 @@ check_page() {
         "Следы или отсутствует Ж"; do
         case "$text" in
         *"$line"*) ;;
-        *) fail "the printed page lacks \"$line\"" ;;
+        *) fail "the printed page lacks \"$line\"$(typed_into "$line")" ;;
         esac
     done
-    marks=$(awk '$1 != "Результаты:" && ($NF == "М" || $NF == "Ж" || $NF == "Н") { printf "%s", $NF }' "$2")
-    [ "$marks" = "$expectedMarks" ] \
-        || fail "the rows' marks read $marks, not $expectedMarks:$(missed_rows "$marks")"
+}
+
+# typed_into LINE: for a line of the page that carries a number click_marks
+# typed, the field it went into and where that was clicked.
+typed_into() {
+    case $1 in
+    *"№ 12") echo ": 12 was typed into EditPril after a click at ${clickedEditPril-}" ;;
+    *"№ 345") echo ": 345 was typed into EditExpertiz after a click at ${clickedEditExpertiz-}" ;;
+    esac
 }
 
 # missed_rows MARKS: for each row whose mark differs from expectedMarks, the
@@ -339,6 +351,10 @@ missed_rows() {
             if (!(feature in seen)) { seen[feature] = 1; row[++rows] = feature }
         }
         END {
+            if (length(got) != length(want)) {
+                printf " the page has %d rows, not %d", length(got), length(want)
+                exit
+            }
             for (i = 1; i <= length(want); i++) {
                 w = substr(want, i, 1); g = substr(got, i, 1)
                 if (w == g) continue
