@@ -12,8 +12,8 @@
 # found), main, preview and dialog (the windows), MAIN_X, MAIN_Y, MAIN_WIDTH,
 # MAIN_HEIGHT, menuBar, originX and originY (the main window's client area
 # below its menu bar, on the screen), layout, clientWidth and clientHeight
-# (the layout table, see layout_table), placeX and placeY (see place), and
-# optionClicks (see click_option). Optional settings: any_window (see
+# (the layout table, see layout_table), placeX and placeY (see place),
+# clickedNAME (see click) and optionClicks (see click_option). Optional settings: any_window (see
 # program_windows), ended_log (see wait_for), dialog_pause (see save_preview),
 # ZORVEL_LAYOUT_TOOL (see layout_table).
 
