@@ -216,9 +216,16 @@ check_main_window() {
     fi
 }
 
-# click_at X Y: clicks at client-area coordinates of the main window.
+# click_at X Y: clicks at client-area coordinates of the main window. A
+# --sync move waits for the pointer to move, which it never does when it
+# stands there already (the same field clicked twice): then only the click.
 click_at() {
-    drive mousemove --sync $((originX + $1)) $((originY + $2)) click 1
+    set -- $((originX + $1)) $((originY + $2))
+    if [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:$1 y:$2" ]; then
+        drive click 1
+    else
+        drive mousemove --sync "$1" "$2" click 1
+    fi
 }
 
 # click NAME: clicks the middle of the widget NAME (its object name in
