@@ -108,9 +108,13 @@ LayoutTable layoutTable(QWidget *client, const QList<QWidget *> &turns)
                 ? u"a click there reaches %1"_s.arg(describe(hit))
                 : u"that is outside the %1 x %2 client area"_s.arg(client->width())
                       .arg(client->height());
+            // The panel on show is named where it takes part: it holds the
+            // widget or what the click reaches instead.
+            const bool panelMatters = current
+                && (current->isAncestorOf(widget) || current == hit || current->isAncestorOf(hit));
             const QString problem = u"%1: its centre %2 is not on it: %3%4"_s.arg(
                 widget->objectName(), pointText(centre), where,
-                current ? u" (with %1 on show)"_s.arg(describe(current)) : QString());
+                panelMatters ? u" (with %1 on show)"_s.arg(describe(current)) : QString());
             if (!said.contains(problem)) {
                 said << problem;
                 table.problems << problem;
