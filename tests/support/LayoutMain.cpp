@@ -17,8 +17,6 @@
 #include <QTextStream>
 #include <cstdio>
 
-using namespace Qt::StringLiterals;
-
 int main(int argc, char *argv[])
 {
     // No display is needed, nor wanted: the layout is the code's, not a screen's.
