@@ -70,7 +70,7 @@ drive_session() {
     save_preview 30 "the PDF" "$pdfTyped" "$pdfFile"
     close_preview
     # Then "Файл", last item "Выход".
-    click_at 20 $((-menuBar / 2))
+    click_menu FileMenu
     sleep 0.5
     drive key Up Return
     wait_for 30 "the program to end" ended
@@ -110,6 +110,7 @@ linux_page() {
     xserver=
     program=
     trap 'kill ${program:-} ${xserver:-} 2>/dev/null || true' EXIT
+    layout_table "$out/layout.txt" "$binary"
     start_x "$out" || fail "timed out waiting for the X server to start"
     (exec_private "$out" "$binary") >"$log" 2>&1 &
     program=$!
@@ -179,6 +180,9 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
+# Where the clicks go: the Windows program has the Linux build's layout, whose
+# zorvel-layout (ZORVEL_LAYOUT_TOOL, else the one beside LINUX_ZORVEL) gives it.
+layout_table "$work/layout.txt" "$linux"
 
 # The Linux page first, in the background while Wine makes its prefix.
 linuxPid=
