@@ -10,24 +10,17 @@
 #include <QTranslator>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
-#if !defined(_WIN32)
-#include "app/settings/FileSettingsKey.h"
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace zorvel {
 
 namespace {
-
-#if defined(_WIN32)
-constexpr std::string_view SettingsPlace
-    = "раздел реестра HKEY_LOCAL_MACHINE\\Software\\Talvex\\Morindal";
-#else
-const std::string SettingsPlace = "/" + std::string(FileSettingsKey::RelativePath);
-#endif
 
 #if defined(__linux__)
 bool isSet(const char *name)
@@ -38,17 +31,29 @@ bool isSet(const char *name)
 #endif
 
 // Qt ends the process through a fatal message when no platform plug-in can
-// open its display; until the application object exists, that message
-// becomes one line of ours and exit status 1.
+// open its display, after warnings of its own about the plug-in it tried.
+// Until the application object exists, Qt's messages are held back: a start
+// that cannot open its display says so in one line of ours, with exit status
+// 1; a start that can hands them on as they came.
 QtMessageHandler g_previousHandler = nullptr;
+std::mutex g_heldMutex;
+std::vector<std::tuple<QtMsgType, std::string, std::string, QString>> g_held;
 
-void exitOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void handOn(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void holdUntilStarted(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtFatalMsg) {
-        if (g_previousHandler)
-            g_previousHandler(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(message));
+        // The font warm-up thread may speak meanwhile.
+        const std::lock_guard lock(g_heldMutex);
+        g_held.emplace_back(type, context.category ? context.category : "",
+                            context.file ? context.file : "", message);
         return;
     }
     std::fputs("zorvel: cannot open the display; set DISPLAY or run under an X server "
@@ -56,6 +61,20 @@ void exitOnFatal(QtMsgType type, const QMessageLogContext &context, const QStrin
                stderr);
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+void handOnHeld()
+{
+    std::vector<std::tuple<QtMsgType, std::string, std::string, QString>> held;
+    {
+        const std::lock_guard lock(g_heldMutex);
+        held.swap(g_held);
+    }
+    for (const auto &[type, category, file, message] : held) {
+        const QMessageLogContext context(file.empty() ? nullptr : file.c_str(), 0, nullptr,
+                                         category.empty() ? nullptr : category.c_str());
+        handOn(type, context, message);
+    }
 }
 
 } // namespace
@@ -67,15 +86,16 @@ std::string versionText()
 
 std::string helpText()
 {
-    return "Использование: zorvel [--version | --help]\n"
-           "Определение пола черепа по анатомо-морфологическим признакам "
-           "(по методу В.Н.Звягина) с печатью приложения к заключению эксперта.\n"
-           "Настройки: "
-        + std::string(SettingsPlace)
-#if !defined(_WIN32)
-        + "; подробнее: man zorvel"
-#endif
-        + "\n";
+    // Naming the key opens nothing: --help works without touching the settings.
+    const auto settings = machineSettingsKey();
+    std::string text = "Использование: zorvel [--version | --help]\n"
+                       "Определение пола черепа по анатомо-морфологическим признакам "
+                       "(по методу В.Н.Звягина) с печатью приложения к заключению эксперта.\n"
+                       "Настройки: "
+        + settings->where();
+    if (const auto manual = settings->manual())
+        text += "; подробнее: " + *manual;
+    return text + "\n";
 }
 
 std::optional<int> answerCommandLine(int argc, const char *const *argv, std::FILE *out)
@@ -116,9 +136,10 @@ SettingsKey::Disposition prepareSettings(SettingsKey &key, std::FILE *diagnostic
 
 std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
 {
-    g_previousHandler = qInstallMessageHandler(exitOnFatal);
+    g_previousHandler = qInstallMessageHandler(holdUntilStarted);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(g_previousHandler);
+    handOnHeld();
     return app;
 }
 

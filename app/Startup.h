@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 
 #include <cstdio>
 #include <memory>

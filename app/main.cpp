@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FontWarmUp.h"
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "app/Startup.h"
 
 #include <QApplication>

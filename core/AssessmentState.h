@@ -36,7 +36,9 @@ public:
     std::int32_t CountUnknown = FeatureCount;
 };
 
-// The verdict thresholds of the method. They are not symmetric.
+// The verdict thresholds on ДК: at or below FemaleThreshold the verdict is
+// female, at or above MaleThreshold male, in between undetermined. They are
+// not symmetric.
 inline constexpr double FemaleThreshold = -20.681;
 inline constexpr double MaleThreshold = 26.553;
 

@@ -8,8 +8,9 @@ namespace {
 constexpr std::string_view Present = "Имеется";
 constexpr std::string_view Absent = "Отсутствует";
 
-// Rows of a panel, top to bottom. Feature 39 was added to the method late and
-// stands among the frontal-bone rows, so the frontal panel is out of index order.
+// Rows of a panel, top to bottom. Feature 39 stands on the frontal-bone panel
+// between features 3 and 4, on screen and on the page, so that panel alone is
+// out of index order.
 constexpr std::array<int, 7> LobFeatures {0, 1, 2, 3, 39, 4, 5};
 constexpr std::array<int, 4> TemFeatures {6, 7, 8, 9};
 constexpr std::array<int, 3> ZatFeatures {10, 11, 12};
@@ -107,7 +108,8 @@ const std::array<Feature, FeatureCount> Features {{
          "Степень закрытия височного (C3) и обелионного (S3) участков венечного и "
          "стреловидного швов:",
          "C3 < S3", "C3 > S3"),
-    // ... except the Cyrillic Es in "(С)", as the method's own table prints it.
+    // ... except the "С" of "(С)" in this caption, a Cyrillic Es, which the
+    // screen and the page show as it is; the buttons' C is Latin.
     same(38, Panel::Shv, 2,
          "Степень закрытия венечного (С), стреловидного (S) и затылочного (L) швов:", "C < S >= L",
          "C = S >= L; L <= C > S"),

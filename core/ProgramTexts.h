@@ -9,8 +9,9 @@ namespace zorvel {
 
 inline constexpr std::string_view AppTitle = "Зорвел";
 
-// The appendix heading: the printed page's designed heading, and what the first
-// start writes into the settings.
+// The appendix heading: the one the page carries until the settings give one,
+// and the Title the first start writes into the settings, so that a missing
+// Title and the seeded one print the same line.
 inline constexpr std::string_view DefaultTitle
     = "Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ";
 

@@ -8,11 +8,11 @@
 // bytes, written here independently: only the first MaxFileBytes bytes, and of
 // those only lines that end within them (or with the file); lines split on LF,
 // CR or CR LF, the first line's byte order mark dropped, the name before the
-// first '=', the value after it, names matched without regard to ASCII case,
+// first '=', the value after it up to its first NUL byte, names matched without regard to ASCII case,
 // the first line with a name winning, and a value counting only when it is
 // UTF-8 (checked with Qt's decoder, not ours) of at most MaxValueLength
 // characters.
-#include "app/settings/FileSettingsKey.h"
+#include "settings/FileSettingsKey.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -104,7 +104,8 @@ std::optional<std::string> expectedValue(std::string_view file, std::string_view
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || !sameName(line.substr(0, equals), name))
             continue;
-        const std::string_view value = line.substr(equals + 1);
+        std::string_view value = line.substr(equals + 1);
+        value = value.substr(0, value.find('\0'));
         if (!isUtf8(value) || codePoints(value) > zorvel::MaxValueLength)
             return std::nullopt;
         return std::string(value);

@@ -2,13 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Holds the libraries to the dependency graph of the README:
 #
-#   core <- settings (app/settings)
+#   core <- settings
 #   core <- report <- ui (+ settings) <- app
 #
 # Fails, naming each offending line, when core/ includes anything but the
 # standard library and itself, the settings key anything but core, itself and
-# its platform's system headers, report/ anything of ui/ or app/, ui/ anything
-# of app/ outside the settings key; when a library climbs out of the tree with
+# its platform's system headers, report/ anything of ui/, app/ or settings/, ui/ anything
+# of app/; when a library climbs out of the tree with
 # "../"; or when two units of the libraries include each other.
 set -eu
 cd "$(dirname "$0")/.."
@@ -26,22 +26,20 @@ bad() {
 bad core '<[^>]*[^a-z_>][^>]*>' 'core/ includes a header outside the standard library:'
 bad core '"([^"c]|c[^o]|co[^r]|cor[^e]|core[^/])[^"]*/' 'core/ includes a header outside core/:'
 # The settings key: core and itself; no Qt.
-bad app/settings '"(ui|report|tests)/' 'app/settings/ includes a layer above it:'
-bad app/settings '"app/[^s]' 'app/settings/ includes the start-up above it:'
-bad app/settings '<Q' 'app/settings/ includes Qt:'
-# report: core only, below the windows and the start-up.
-bad report '"(ui|app)/' 'report/ includes ui/ or app/:'
+bad settings '"(ui|report|app|tests)/' 'settings/ includes a layer above it:'
+bad settings '<Q' 'settings/ includes Qt:'
+# report: core only, below the windows, the settings key and the start-up.
+bad report '"(ui|app|settings)/' 'report/ includes ui/, app/ or the settings key:'
 # ui: core, report and the settings key; never the start-up.
-bad ui '"app/([^s]|s[^e]|se[^t]|set[^t]|sett[^i]|setti[^n]|settin[^g]|setting[^s]|settings[^/])' \
-    'ui/ includes app/ outside the settings key:'
-for dir in core app ui report; do
+bad ui '"app/' 'ui/ includes the start-up above it:'
+for dir in core settings app ui report; do
     bad "$dir" '"\.\./' "$dir/ includes a header by climbing out of its folder:"
 done
 
 # No two units include each other: A includes B.h and B includes A.h, where a
 # unit is a header with its source file.
-edges=$(grep -rnoE --include='*.h' --include='*.cpp' '^#include "(core|app|ui|report)/[^"]*\.h"' \
-            core app ui report \
+edges=$(grep -rnoE --include='*.h' --include='*.cpp' '^#include "(core|settings|app|ui|report)/[^"]*\.h"' \
+            core settings app ui report \
         | sed -E 's#^([^:]*)\.(h|cpp):[0-9]+:\#include "([^"]*)\.h"#\1 \3#' | sort -u)
 cycles=$(printf '%s\n' "$edges" | awk '$1 != $2 { e[$1 " " $2] = 1 }
     END { for (k in e) { split(k, p, " "); if ((p[2] " " p[1]) in e && p[1] < p[2]) print p[1] " <-> " p[2] } }')

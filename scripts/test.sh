@@ -27,6 +27,9 @@ fuzz/run.sh 25 || status=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
+# No binary of the three builds searches an empty or relative folder for its
+# libraries (the working folder, to the loader).
+scripts/check-runpath.sh build-asan build-fuzz build || status=1
 # The Windows program under Wine: the Qt-free libraries and their tests; then
 # its Qt (built once from Debian's sources, then cached under /var/cache/zorvel),
 # the whole program and its tests, the installer and the installed program, its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Qt that the Windows program is built against: the qt6-base source
 # package of the host's own Qt version, fetched from the Debian archive this
 # machine already uses, cross-built with cmake/mingw-w64-x86_64.cmake, and

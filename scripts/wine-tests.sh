@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Everything of the Windows program that can be tried on Debian, under Wine:
 #
 # 1. the Qt-free libraries (core and the settings key) cross-built alone with
@@ -26,7 +27,9 @@
 # Windows one is measured against (without it the positions are not compared);
 # ZORVEL_JOBS: parallel compile jobs (default: all processors).
 # Needs what scripts/setup.sh installs: g++-mingw-w64-x86-64-posix, wine64,
-# dpkg-dev, msitools, wixl, locales, xvfb, xdotool, poppler-utils, imagemagick.
+# dpkg-dev, msitools, wixl, locales, xvfb, xdotool, poppler-utils. The
+# installed-program test also takes screenshots where ImageMagick's import is
+# there; setup.sh does not install it, and without it there are none.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -22,8 +22,8 @@ public:
 
     QString whiteText() const { return m_whiteText; }
 
-    // Places the caption with its designed wrap width, widened a pixel at a
-    // time, by at most `allowance`, while the text takes more than `lines`.
+    // Places the caption with the wrap width of its row in the layout table,
+    // widened a pixel at a time, by at most `allowance`, while the text takes more than `lines`.
     void place(QPoint topLeft, int width, int lines, int allowance);
     // The width the text wraps at: the label's, less the white copy's spill.
     int wrapWidth() const;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The print command: copies the heading, the window's fields, the counts and
 // every feature's mark and option text into the appendix page, then previews it.
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "report/ReportPol.h"
 #include "ui/ZorvelMain.h"
@@ -11,8 +11,9 @@ void TZorvelPolForm::N1Click()
 {
     TQRZorvelForm *const report = QRZorvelForm;
 
-    // An empty or missing heading leaves the page with the one it has: the
-    // designed default, or the last one printed in this run.
+    // An empty or missing heading leaves the page with the one it has:
+    // DefaultTitle, which the page is made with, or the last one printed in
+    // this run.
     if (const auto title = zorvel::readTitle(m_settings))
         report->QRLabelTit->setCaption(QString::fromStdString(*title));
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ZorvelMain.h"
 
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "ui/About.h"
@@ -308,9 +308,9 @@ void TZorvelPolForm::showEvent(QShowEvent *event)
     if (m_placed)
         return;
     m_placed = true;
-    // The designed place where the window fits; on a small or scaled screen
-    // (200 % of 1280 x 1024 leaves 640 x 512) it is moved onto the free area,
-    // never made smaller, so that nothing of it is out of reach.
+    // At its opening place, (64, 8), where the window fits on the screen; on a
+    // small or scaled screen (200 % of 1280 x 1024 leaves 640 x 512) it is moved
+    // onto the free area, never made smaller, so that nothing of it is out of reach.
     const QRect frame = frameGeometry();
     QScreen *screen = QGuiApplication::screenAt(frame.topLeft());
     if (!screen)

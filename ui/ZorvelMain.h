@@ -30,6 +30,9 @@ public:
 
     const zorvel::AssessmentState &assessment() const;
 
+    // The handlers, named after the component and the event they answer (the
+    // glossary of docs/HACKING.md): all but N1Click are in ui/ZorvelMain.cpp.
+
     // Fills the expert list from the settings and gives every panel its picture.
     void FormCreate();
     // The nine navigation buttons; tag is the panel number asked for (0 = the
@@ -37,7 +40,8 @@ public:
     void ButtonOtdelClick(int tag);
     // The 120 option buttons; tag = 3 * feature + option.
     void ButtonSelectClick(int tag);
-    // The print command (menu, Ctrl+P and the print button).
+    // The print command (menu item N1 "Печать", Ctrl+P and the print button):
+    // fills the report and previews it. Defined in ui/PrintCommand.cpp.
     void N1Click();
     void ExitItemClick();
     void About1Click();

@@ -8,7 +8,7 @@
 //
 // Without a root, a temporary one is used and removed again; the driver
 // passes one root to every run, so that only its first run seeds.
-#include "app/settings/FileSettingsKey.h"
+#include "settings/FileSettingsKey.h"
 #include "app/FontWarmUp.h"
 #include "app/Startup.h"
 #include "bench/startup/FirstPaintExit.h"

@@ -181,18 +181,11 @@ void CommandLineTest::startsInAPrivateMachine()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, QByteArray());
 
-    QList<QByteArray> lines = result.err.split('\n');
-    QCOMPARE(lines.takeLast(), QByteArray()); // every line ends
-    // The settings' line, when there is one, comes first; the display's last.
-    QCOMPARE(lines.last(),
-             QByteArray("zorvel: cannot open the display; set DISPLAY or run under an X server "
-                        "(for instance xvfb-run)"));
-    const QByteArray settings = lines.first() + '\n';
-    if (settingsLine.isEmpty())
-        QVERIFY2(!settings.startsWith("zorvel: /etc"), settings.constData());
-    else
-        QCOMPARE(settings, settingsLine);
-    QCOMPARE(result.err.count("zorvel: /etc"), settingsLine.isEmpty() ? 0 : 1);
+    // The settings' line, when there is one, then the display's, and nothing
+    // else: Qt's own words about the display it could not open are not shown.
+    const QByteArray display = "zorvel: cannot open the display; set DISPLAY or run under an X "
+                               "server (for instance xvfb-run)\n";
+    QCOMPARE(result.err, settingsLine + display);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

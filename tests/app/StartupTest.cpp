@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
 
-#include "app/settings/FileSettingsKey.h"
+#include "settings/FileSettingsKey.h"
 #include "core/ProgramTexts.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"

@@ -62,9 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         Example {0, 40, -100, "-100", "Ж"}, Example {20, 20, 0, "0", "Н"},
         Example {20, 10, 30.10300, "30,103", "М"}));
 
-// The fewest male-type features that give "М", by number of female-type ones,
-// and the fewest female-type ones that give "Ж", by number of male-type ones,
-// as the method's tables state them.
+// The fewest male-type features that give "М", by number of female-type ones
+// (0..14; from 15 on nothing gives "М"), and the fewest female-type ones that
+// give "Ж", by number of male-type ones (0..15): the verdict as an expert reads
+// it off the two counts, written out here rather than computed from the
+// thresholds, so that a wrong threshold or comparison shows as a pair.
 constexpr int FewestMale[] = {1, 2, 4, 6, 8, 10, 12, 13, 15, 17, 19, 21, 23, 24, 26};
 constexpr int FewestFemale[] = {1, 2, 4, 5, 7, 9, 10, 12, 13, 15, 17, 18, 20, 21, 23, 25};
 

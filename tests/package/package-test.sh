@@ -68,6 +68,9 @@ outer() {
 
     work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-package.XXXXXX")
     chmod 755 "$work"
+    # The click's place, from the layout tool of the build (ZORVEL_LAYOUT_TOOL);
+    # the chroot gets its table, not the tool.
+    layout_table "$work/layout.txt"
     status=0
     snapshot_dpkg "$work/admin" || status=$?
     if [ "$status" -ne 0 ]; then
@@ -308,7 +311,7 @@ in_namespace() {
     mkdir -m 755 "$root$inside" "$root$inside/package" "$root$inside/support"
     cp "$0" "$root$inside/package/package-test.sh"
     cp "$(dirname "$0")/../support/xsession.sh" "$root$inside/support/"
-    cp "$1" "$2" "$5" "${5%.dsc}.tar.xz" "$root$inside/"
+    cp "$work/layout.txt" "$1" "$2" "$5" "${5%.dsc}.tar.xz" "$root$inside/"
     chmod 644 "$root$inside"/*.deb "$root$inside"/*.dsc "$root$inside"/*.tar.xz
     status=0
     chroot "$root" /bin/sh "$inside/package/package-test.sh" --in-chroot "$inside" \
@@ -334,6 +337,7 @@ in_chroot() {
     program=
     ended_log=$inside/zorvel.log
     trap stop_x_session EXIT
+    use_layout "$inside/layout.txt"
 
     # This copy may carry a settings file a root start on the machine once
     # wrote; the package must meet the state of a fresh workstation.
@@ -556,8 +560,8 @@ shown_names() {
     i=1
     while [ "$i" -le "$count" ]; do
         if [ "$i" -gt 1 ]; then
-            # The expert list's edit field (ui/ZorvelMain.ui), then the next entry.
-            drive mousemove $((originX + 280)) $((originY + 479)) click 1
+            # The expert list's edit field, then the next entry.
+            click ComboBox1
             drive key Down
         fi
         pdf=$user_dir/out/page$i.pdf

@@ -7,6 +7,8 @@
 # the counts, ДК and verdict that the marks give.
 #
 # Usage: realx.sh ZORVEL_BINARY
+# The clicks go where the build's tests/support/zorvel-layout (ZORVEL_LAYOUT_TOOL,
+# else the one beside ZORVEL_BINARY's build tree) says the widgets stand.
 #
 # The machine-wide settings folder is never touched: the program runs in a
 # mount namespace of its own with an empty tmpfs over /etc/xdg, so its first
@@ -91,6 +93,9 @@ inner() {
     program=
     trap stop_x_session EXIT
 
+    # Where the clicks go: the program's own layout, with every centre checked
+    # to reach its widget, from the build's zorvel-layout.
+    layout_table "$work/layout.txt" "$binary"
     start_x "$work" || fail "timed out waiting for the X server to start"
     note "X server on $DISPLAY"
 
@@ -118,7 +123,7 @@ inner() {
     save_preview 20 "the PDF" "$pdf" "$pdf"
     close_preview
     # The main window's "Файл" menu, last item "Выход".
-    click_at 20 $((-menuBar / 2))
+    click_menu FileMenu
     wait_for 10 "the Файл menu" menu_open
     drive key Up Return
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/settings/RegistrySettingsKey.h"
+#include "settings/RegistrySettingsKey.h"
 
 #include "core/ProgramTexts.h"
 
@@ -481,6 +481,14 @@ TEST(RegistrySettingsKey, UsesTheKeyOfThe32BitView)
     EXPECT_EQ(seedDefaults(key), Disposition::CreatedNew);
     EXPECT_TRUE(existsIn64BitView(redirected));
     EXPECT_FALSE(existsIn64BitView(scratch.path()));
+}
+
+// What `zorvel --help` tells the user about where the settings are.
+TEST(RegistrySettingsKey, SaysWhereItLives)
+{
+    EXPECT_EQ(machineSettingsKey()->where(),
+              "раздел реестра HKEY_LOCAL_MACHINE\\Software\\Talvex\\Morindal");
+    EXPECT_EQ(machineSettingsKey()->manual(), std::nullopt);
 }
 
 } // namespace

@@ -31,7 +31,10 @@ QString toQString(std::string_view text)
     return QString::fromUtf8(text);
 }
 
-// The layout's numbers, in millimetres, as the page is designed.
+// The page's columns in millimetres from the sheet's left edge, written out
+// here rather than taken from report/ReportPol.cpp: the row captions' left
+// edge, the option texts' right edge, the marks' left edge, and the centre line
+// of the two top headings.
 constexpr double RowCaptionLeft = 14.82;
 constexpr double OptionRight = 184.94;
 constexpr double MarkLeft = 191.03;
@@ -72,7 +75,8 @@ struct Placed {
     double top;
 };
 
-// Everything outside the feature rows, as designed.
+// Every label outside the feature rows, with the caption, anchor and place the
+// page is made with, before any filling.
 QList<Placed> designedHeaderAndResults()
 {
     return {

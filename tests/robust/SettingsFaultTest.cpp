@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as it may be found on a damaged or tampered machine: not a
 // file at all, unreadable, enormous or endless, a link that leads nowhere. None of that
-// may stop the program: nothing is read, the windows start as designed, the
+// may stop the program: nothing is read, the windows start as with no settings, the
 // print command works, and the file is left as it was found.
 #include "tests/robust/Resident.h"
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "report/ReportPol.h"
@@ -281,7 +281,7 @@ void SettingsFaultTest::faults()
                      qPrintable(u"peak grew by %1 KiB"_s.arg(peak - residentBefore)));
     }
 
-    // The windows start as designed over the same key.
+    // Over the same key the windows start as with no settings: no expert, ДК 0.
     zorvel::test::ProgramWindows windows(key);
     QCOMPARE(windows.form().windowTitle(), QString::fromUtf8(AppTitle));
     QCOMPARE(windows.expertList(), experts);
@@ -296,7 +296,8 @@ void SettingsFaultTest::faults()
     QCOMPARE(windows.koefText(), u"47,712"_s);
     QCOMPARE(windows.verdictText(), u"М"_s);
 
-    // The print command reads the heading once more and keeps the designed one.
+    // The print command reads the heading once more, finds none, and keeps
+    // DefaultTitle, the heading the page is made with.
     windows.print();
     QCOMPARE(windows.previews(), 1);
     QCOMPARE(windows.report().QRLabelTit->caption(), QString::fromUtf8(DefaultTitle));

@@ -4,8 +4,8 @@
 // its preview closed, the About box shown and closed, and the end through
 // "Выход". No test framework: what memcheck sees is the program's own work.
 // Exit status 0 when every step ran; it prints the steps it ran.
-#include "app/settings/FileSettingsKey.h"
-#include "app/settings/SettingsKey.h"
+#include "settings/FileSettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreview.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/settings/FileSettingsKey.h"
+#include "settings/FileSettingsKey.h"
 
 #include "core/ProgramTexts.h"
 
@@ -121,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase {"260 characters", "Name3=" + Cyr260 + "\n", "Name3", std::nullopt},
         ReadCase {"260 then more", "Name3=" + Cyr260 + repeat("x", 100000) + "\nName4=ok\n",
                   "Name4", "ok"},
+        // A NUL byte ends the value, as a zero ends a registry string.
+        ReadCase {"NUL ends the value", std::string("Title=AB\0CD\n", 12), "Title", "AB"},
+        ReadCase {"NUL first", std::string("Name1=\0Иванов\n", 20), "Name1", ""},
+        ReadCase {"not UTF-8 after a NUL", std::string("Title=AB\0\xFF\n", 11), "Title", "AB"},
         ReadCase {"invalid UTF-8", "Title=\xC3\x28\n", "Title", std::nullopt},
         ReadCase {"overlong UTF-8", "Title=\xC0\xAF\n", "Title", std::nullopt},
         ReadCase {"surrogate", "Title=\xED\xA0\x80\n", "Title", std::nullopt},

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,7 +10,7 @@
 #ifdef _WIN32
 #include <memory>
 #else
-#include "app/settings/FileSettingsKey.h"
+#include "settings/FileSettingsKey.h"
 
 #include <optional>
 #endif

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/SettingsRoot.h"
 
-#include "app/settings/RegistrySettingsKey.h"
+#include "settings/RegistrySettingsKey.h"
 
 #include <QList>
 #include <QUuid>

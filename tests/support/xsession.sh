@@ -11,8 +11,11 @@
 # variables with it: xserver (the X server's pid), found (what find_window
 # found), main, preview and dialog (the windows), MAIN_X, MAIN_Y, MAIN_WIDTH,
 # MAIN_HEIGHT, menuBar, originX and originY (the main window's client area
-# below its menu bar, on the screen). Optional settings: any_window (see
-# program_windows), ended_log (see wait_for), dialog_pause (see save_preview).
+# below its menu bar, on the screen), layout, clientWidth and clientHeight
+# (the layout table, see layout_table), placeX and placeY (see place),
+# clickedNAME (see click) and optionClicks (see click_option). Optional settings: any_window (see
+# program_windows), ended_log (see wait_for), dialog_pause (see save_preview),
+# ZORVEL_LAYOUT_TOOL (see layout_table).
 
 # ---------------------------------------------------------------------------
 # A private session for the Linux program.
@@ -139,44 +142,122 @@ drive() {
     timeout 10 xdotool "$@" >/dev/null || fail "xdotool $* did not complete"
 }
 
+# ---------------------------------------------------------------------------
+# The main window's layout, as the program's own code lays it out.
+# ---------------------------------------------------------------------------
+
+# layout_table FILE [PROGRAM]: writes into FILE where the main window's
+# buttons and fields stand, made by zorvel-layout (tests/support/LayoutMain.cpp)
+# from the ui library itself: "ClientArea WIDTH HEIGHT", then "NAME X Y" a
+# line, each widget's centre in the client area by object name. The tool is
+# ZORVEL_LAYOUT_TOOL, else the one of PROGRAM's build tree (app/zorvel beside
+# tests/support/zorvel-layout). It fails, and so does this, where a click at a
+# centre would not reach its widget. Then use_layout FILE.
+layout_table() {
+    tool=${ZORVEL_LAYOUT_TOOL-}
+    [ -n "$tool" ] || [ -z "${2-}" ] || tool=$(dirname "$2")/../tests/support/zorvel-layout
+    [ -n "$tool" ] || fail "no layout tool: set ZORVEL_LAYOUT_TOOL to a build's tests/support/zorvel-layout"
+    [ -x "$tool" ] || fail "no layout tool at $tool (the build's target zorvel-layout)"
+    if ! (unset DISPLAY WAYLAND_DISPLAY && exec "$tool") >"$1" 2>"$1.log"; then
+        grep '^zorvel-layout: ' "$1.log" | sed 's/^/  | /' >&2
+        fail "the main window's layout would send clicks astray ($tool, above)"
+    fi
+    use_layout "$1"
+}
+
+# use_layout FILE: clicks go where the table FILE (of layout_table) says, and
+# the window is measured against its client area. For a stage that cannot run
+# the tool, such as a chroot, the table is made before and copied in.
+use_layout() {
+    layout=$1
+    # shellcheck disable=SC2046 # two numbers, split on purpose
+    set -- $(awk '$1 == "ClientArea" { print $2, $3 }' "$layout")
+    [ $# -eq 2 ] || fail "the layout table $layout has no ClientArea line"
+    clientWidth=$1
+    clientHeight=$2
+}
+
+# place NAME: sets placeX and placeY to the centre of the widget NAME in the
+# client area, from the layout table.
+place() {
+    # shellcheck disable=SC2046 # two numbers, split on purpose
+    set -- "$1" $(awk -v name="$1" '$1 == name { print $2, $3; exit }' "$layout")
+    [ $# -eq 3 ] || fail "the layout table $layout has no widget $1"
+    placeX=$2
+    placeY=$3
+}
+
+# ---------------------------------------------------------------------------
+# The main window and clicks into it.
+# ---------------------------------------------------------------------------
+
 # main_window SECONDS WHAT: waits for the main window "Зорвел" and sets main,
 # its geometry and the origin of its client area. No window manager: the X
-# window is the client area itself, the menu bar on top of the 600 x 501 area
-# of header, panel and result strip.
+# window is the client area itself, the menu bar on top of the area of
+# header, panel and result strip (its size from the layout table).
 main_window() {
+    [ -n "${layout-}" ] || fail "no layout table (layout_table or use_layout first)"
     wait_for "$1" "$2" find_window "Зорвел"
     main=$found
     eval "$(xdotool getwindowgeometry --shell --prefix MAIN_ "$main")"
-    menuBar=$((MAIN_HEIGHT - 501))
+    menuBar=$((MAIN_HEIGHT - clientHeight))
     originX=$MAIN_X
     originY=$((MAIN_Y + menuBar))
 }
 
-# The main window's size: 600 px wide, and room for a menu bar above the
-# 501 px, so that clicks at client-area coordinates land where they should.
+# The main window's size: as wide as the client area of the layout table, and
+# room for a menu bar above it, so that clicks at client-area coordinates land
+# where they should.
 check_main_window() {
-    [ "$MAIN_WIDTH" -eq 600 ] || fail "the main window is $MAIN_WIDTH px wide, not 600"
+    [ "$MAIN_WIDTH" -eq "$clientWidth" ] \
+        || fail "the main window is $MAIN_WIDTH px wide, its layout $clientWidth"
     if [ "$menuBar" -lt 10 ] || [ "$menuBar" -gt 60 ]; then
-        fail "the main window is $MAIN_HEIGHT px high: no room for a menu bar above 501 px"
+        fail "the main window is $MAIN_HEIGHT px high: no room for a menu bar above $clientHeight px"
     fi
 }
 
-# click_at X Y: clicks at client-area coordinates of the main window.
+# click_at X Y: clicks at client-area coordinates of the main window. A
+# --sync move waits for the pointer to move, which it never does when it
+# stands there already (the same field clicked twice): then only the click.
 click_at() {
-    drive mousemove --sync $((originX + $1)) $((originY + $2)) click 1
+    set -- $((originX + $1)) $((originY + $2))
+    if [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:$1 y:$2" ]; then
+        drive click 1
+    else
+        drive mousemove --sync "$1" "$2" click 1
+    fi
 }
 
-# click_option X WIDTH TOP: clicks the middle of a feature row's option
-# button: x and width as in the table, top in panel coordinates, 25 px high.
+# click NAME: clicks the middle of the widget NAME (its object name in
+# ui/ZorvelMain.ui or ui/ZorvelMain.cpp), where the layout table puts it, and
+# keeps where in clickedNAME ("X,Y") for a message.
+click() {
+    place "$1"
+    click_at "$placeX" "$placeY"
+    eval "clicked$1=$placeX,$placeY"
+}
+
+# click_menu NAME: clicks the title of the menu NAME in the menu bar: at the
+# x of the layout table, half way down the bar as this window measures it,
+# since the bar's height is the platform's.
+click_menu() {
+    place "$1"
+    click_at "$placeX" $((-menuBar / 2))
+}
+
+# click_option FEATURE male|female|none: clicks the option button of a
+# feature row, the one whose tag is 3 x FEATURE + option, as the core numbers
+# them, and notes it in optionClicks ("FEATURE TAG X Y;" each) for
+# check_page to name should the page not show its effect.
 click_option() {
-    click_at $(($1 + $2 / 2)) $((65 + $3 + 12))
-}
-
-# click_header X Y: clicks the middle of a header navigation button (150 or
-# 120 px wide, 25 high).
-click_header() {
-    if [ "$2" -eq 0 ]; then width=150; else width=120; fi
-    click_at $(($1 + width / 2)) $(($2 + 12))
+    case $2 in
+    male) tag=$(($1 * 3)) ;;
+    female) tag=$(($1 * 3 + 1)) ;;
+    none) tag=$(($1 * 3 + 2)) ;;
+    *) fail "click_option: no option '$2'" ;;
+    esac
+    click "OptionButton$tag"
+    optionClicks="${optionClicks-}$1 $tag $placeX $placeY;"
 }
 
 # ---------------------------------------------------------------------------
@@ -194,35 +275,33 @@ expectedMarks="ММННЖЖН""НМНМ""ННН""Н""ННННННН""МЖННН�
 
 # click_marks: once the main window is up, the marks that give the page
 # `expected` and `expectedMarks`, and the appendix and conclusion numbers 12
-# and 345. Each panel's rows come from ui/RowGeometry.cpp (panel coordinates;
-# the panels stand at y 65 of the client area), the header buttons from
-# ui/ZorvelMain.ui.
+# and 345; every widget clicked by name, where the layout table puts it.
 click_marks() {
     # Frontal bone, shown at the start:
-    click_option 144 217 16 # 0 male-type
-    click_option 144 193 56 # 1 male-type
-    click_option 144 193 96 # 2 male-type ...
-    click_option 479 112 96 # ... then "Не учитывать" again
-    click_option 344 129 208 # 39 female-type
-    click_option 360 177 288 # 4 female-type, on the second line of its row
+    click_option 0 male
+    click_option 1 male
+    click_option 2 male # ... then "Не учитывать" again:
+    click_option 2 none
+    click_option 39 female
+    click_option 4 female # on the second line of its row
     # Parietal bone, through its bone button:
-    click_header 120 32 # "Теменная кость"
-    click_option 160 169 72 # 7 male-type
+    click SpeedButton6 # "Теменная кость"
+    click_option 7 male
     # The facial section, then the sutures:
-    click_header 150 0 # "Лицевой отдел"
-    click_option 144 193 8 # 21 male-type
-    click_option 344 129 48 # 22 female-type
-    click_header 448 0 # "Швы"
-    click_option 276 93 32 # 37 male-type
+    click SpeedButton2 # "Лицевой отдел"
+    click_option 21 male
+    click_option 22 female
+    click SpeedButton4 # "Швы"
+    click_option 37 male
     # Back to the brain section, which returns to the bone last chosen (the
     # parietal one). Had it shown the frontal bone, this click would land on
-    # feature 3's female-type button instead.
-    click_header 0 0 # "Мозговой отдел"
-    click_option 160 169 168 # 9 male-type
+    # feature 3's female-type button, on the second line of its row, instead.
+    click ButtonOtdel # "Мозговой отдел"
+    click_option 9 male
     # Appendix and conclusion numbers, in the result strip's two fields.
-    click_at 435 479
+    click EditPril
     drive type --delay 20 12
-    click_at 540 479
+    click EditExpertiz
     drive type --delay 20 345
 }
 
@@ -232,6 +311,10 @@ click_marks() {
 check_page() {
     pdftotext -layout "$1" "$2"
     text=$(tr -s ' \t' '  ' <"$2" | sed 's/^ //; s/ $//')
+    # The rows' marks first: a click gone astray shows there, by its row.
+    marks=$(awk '$1 != "Результаты:" && ($NF == "М" || $NF == "Ж" || $NF == "Н") { printf "%s", $NF }' "$2")
+    [ "$marks" = "$expectedMarks" ] \
+        || fail "the rows' marks read $marks, not $expectedMarks:$(missed_rows "$marks")"
     # The first of the names the program seeds; the chosen option's text
     # standing in its row, then the row's mark.
     for line in "$expected" "Приложение № 12" "к заключению эксперта ( к акту ) № 345" \
@@ -240,11 +323,53 @@ check_page() {
         "Следы или отсутствует Ж"; do
         case "$text" in
         *"$line"*) ;;
-        *) fail "the printed page lacks \"$line\"" ;;
+        *) fail "the printed page lacks \"$line\"$(typed_into "$line")" ;;
         esac
     done
-    marks=$(awk '$1 != "Результаты:" && ($NF == "М" || $NF == "Ж" || $NF == "Н") { printf "%s", $NF }' "$2")
-    [ "$marks" = "$expectedMarks" ] || fail "the rows' marks read $marks, not $expectedMarks"
+}
+
+# typed_into LINE: for a line of the page that carries a number click_marks
+# typed, the field it went into and where that was clicked.
+typed_into() {
+    case $1 in
+    *"№ 12") echo ": 12 was typed into EditPril after a click at ${clickedEditPril-}" ;;
+    *"№ 345") echo ": 345 was typed into EditExpertiz after a click at ${clickedEditExpertiz-}" ;;
+    esac
+}
+
+# missed_rows MARKS: for each row whose mark differs from expectedMarks, the
+# feature and the click meant for it, one a line. The page's rows come panel
+# by panel, top to bottom, as the option buttons do in the layout table. (The
+# marks are spelt in Latin for awk, which may count bytes, not letters.)
+missed_rows() {
+    latin='s/М/M/g; s/Ж/F/g; s/Н/N/g'
+    awk -v got="$(printf '%s' "$1" | sed "$latin")" \
+        -v want="$(printf '%s' "$expectedMarks" | sed "$latin")" \
+        -v clicks="${optionClicks-}" '
+        BEGIN {
+            letter["M"] = "М"; letter["F"] = "Ж"; letter["N"] = "Н"
+            n = split(clicks, list, ";")
+            for (i = 1; i <= n; i++)
+                if (split(list[i], c, " ") == 4)
+                    clicked[c[1]] = "OptionButton" c[2] " at " c[3] "," c[4]
+        }
+        $1 ~ /^OptionButton[0-9]+$/ {
+            feature = int(substr($1, 13) / 3)
+            if (!(feature in seen)) { seen[feature] = 1; row[++rows] = feature }
+        }
+        END {
+            if (length(got) != length(want)) {
+                printf " the page has %d rows, not %d", length(got), length(want)
+                exit
+            }
+            for (i = 1; i <= length(want); i++) {
+                w = substr(want, i, 1); g = substr(got, i, 1)
+                if (w == g) continue
+                printf "\n  feature %s (row %d) is marked %s, not %s: ", row[i], i, letter[g], letter[w]
+                if (row[i] in clicked) printf "the click on %s did not reach it", clicked[row[i]]
+                else printf "a click meant for another row reached it"
+            }
+        }' "$layout"
 }
 
 # ---------------------------------------------------------------------------

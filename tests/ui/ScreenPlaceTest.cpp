@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window on screens it fits and screens it does not: the designed
-// place where it fits, else moved onto the free area, never resized; and the
-// expert's names whole in their field. Run on a 1280 x 1024 screen at 100 %,
+// The main window on screens it fits and screens it does not: its opening
+// place (64, 8) where it fits, else moved onto the free area, never resized;
+// and the expert's names whole in their field. Run on a 1280 x 1024 screen at 100 %,
 // 150 % and 200 % (CTest sets QT_SCALE_FACTOR).
 #include "ui/ScreenPlace.h"
 
@@ -77,7 +77,7 @@ void ScreenPlaceTest::windowIsPutOnTheScreen()
     QVERIFY(qAbs(pixels.width() - 1280) <= 1 && qAbs(pixels.height() - 1024) <= 1);
     const QRect available = screen->availableGeometry();
     const QRect frame = form->frameGeometry();
-    // Never resized: the client area is the designed one at every scale.
+    // Never resized: the client area stays 600 x 501 at every scale.
     QCOMPARE(form->size(), QSize(600, form->menuBar()->sizeHint().height() + 501));
 
     const QRect designed(QPoint(64, 8), frame.size());

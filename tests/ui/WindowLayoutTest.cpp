@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layout of the main window and the About box: where every widget stands,
-// its size, text, picture and font, as the designed tables give them; found by
-// object name in the program's own windows.
+// its size, text, picture and font, each against a value written out here
+// rather than taken from ui/RowGeometry.cpp or the forms; found by object name
+// in the program's own windows.
 #include "core/FeatureCatalogue.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/About.h"
@@ -121,7 +122,8 @@ void WindowLayoutTest::followsWidth()
     QCOMPARE(find(optionButtonName(11))->pos(), QPoint(479, 136));
 }
 
-// The pictures at their designed sizes, and one decoded panel picture shared
+// The pictures at the sizes they are stored in (header 600 x 65, strip 600 x 45,
+// panel 598 x 391, print glyph 24 x 23), and one decoded panel picture shared
 // by all eight panels.
 void WindowLayoutTest::picturesKeepTheirSizesAndPanelsShareOne()
 {
@@ -189,7 +191,8 @@ void WindowLayoutTest::captionsWrapAsDesigned_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("lines");
 
-    // The designed rows: panel, feature, t, wrap width, lines.
+    // Every row's caption as the window lays it out: panel, feature, t (the
+    // top of its dark copy), wrap width, lines.
     struct Row {
         const char *panel;
         int feature, top, width, lines;
@@ -221,11 +224,11 @@ void WindowLayoutTest::captionsWrapAsDesigned_data()
             << row.feature << QString::fromLatin1(row.panel) << row.top << row.width << row.lines;
 }
 
-// The caption sits at (7, t), wraps near its designed width into its designed
-// number of lines of 19 pixels, and its box holds them all. The designed face
-// measures a little narrower than its stand-in, so the wrap width may be up to
-// 4 pixels wider, a difference the designed rows already allow between the two
-// copies of a caption.
+// The caption sits at (7, t), wraps near the row's width into the row's number
+// of lines of 19 pixels, and its box holds them all. The widths fit Times New
+// Roman; Liberation Serif, its stand-in here, sets some words a little wider, so
+// the wrap width may be up to 4 pixels more, as much as the rows' white and dark
+// copies of a caption already differ.
 void WindowLayoutTest::captionsWrapAsDesigned()
 {
     QFETCH(int, feature);

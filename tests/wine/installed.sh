@@ -70,7 +70,7 @@ drive_session() {
     save_preview 30 "the PDF" "$pdfTyped" "$pdfFile"
     close_preview
     # Then "Файл", last item "Выход".
-    click_at 20 $((-menuBar / 2))
+    click_menu FileMenu
     sleep 0.5
     drive key Up Return
     wait_for 30 "the program to end" ended
@@ -110,6 +110,7 @@ linux_page() {
     xserver=
     program=
     trap 'kill ${program:-} ${xserver:-} 2>/dev/null || true' EXIT
+    layout_table "$out/layout.txt" "$binary"
     start_x "$out" || fail "timed out waiting for the X server to start"
     (exec_private "$out" "$binary") >"$log" 2>&1 &
     program=$!
@@ -179,6 +180,9 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
+# Where the clicks go: the Windows program has the Linux build's layout, whose
+# zorvel-layout (ZORVEL_LAYOUT_TOOL, else the one beside LINUX_ZORVEL) gives it.
+layout_table "$work/layout.txt" "$linux"
 
 # The Linux page first, in the background while Wine makes its prefix.
 linuxPid=
@@ -239,6 +243,31 @@ entry_value() {
     reg_query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" /v "$2" \
         | sed -n "s/^    $2    REG_[A-Z_]*    //p"
 }
+# Succeeds when exactly one uninstall entry is named Зорвел, at version $1;
+# otherwise says in `seen` what was found.
+one_entry_at() {
+    local found
+    mapfile -t found < <(zorvel_entries)
+    if [ "${#found[@]}" -eq 1 ] && [ "$(entry_value "${found[0]}" DisplayVersion)" = "$1" ]; then
+        return 0
+    fi
+    seen="${#found[@]} entries:"
+    local entry
+    for entry in "${found[@]}"; do
+        seen="$seen $entry at '$(entry_value "$entry" DisplayVersion)'"
+    done
+    return 1
+}
+# Reading the registry starts a Wine program each time, which a machine
+# loaded with other Wine tests may fail to start or cut short: a check of
+# what is installed is asked again for a while before it counts as failed.
+settled() {
+    local deadline=$(($(date +%s) + 20))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        sleep 1
+    done
+}
 install_msi() {
     w msiexec /i "$(to_windows "$1")" /qn /l*v "$(to_windows "$work/$2")" \
         || fail "msiexec /i $(basename "$1") failed (log: $work/$2)"
@@ -284,13 +313,11 @@ for file in "${installedFiles[@]}"; do
     [ -f "$programDir/$file" ] || fail "the install lacks Program Files/Zorvel/$file"
 done
 shortcut_there || fail "no Start-menu shortcut Зорвел.lnk"
+settled one_entry_at "$version" || fail "one uninstall entry named Зорвел at $version was expected; $seen"
 mapfile -t entries < <(zorvel_entries)
-[ "${#entries[@]}" -eq 1 ] || fail "${#entries[@]} uninstall entries named Зорвел, not one"
-[ "$(entry_value "${entries[0]}" DisplayVersion)" = "$version" ] \
-    || fail "the uninstall entry's version is not $version"
 [ "$(entry_value "${entries[0]}" Publisher)" = Talvex ] || fail "the uninstall entry has no publisher Talvex"
-[ "$(key_values)" = "$(sorted_expected_key)" ] \
-    || fail "the installer's settings key in the 32-bit view holds [$(key_values)]"
+key_is_expected() { [ "$(key_values)" = "$(sorted_expected_key)" ]; }
+settled key_is_expected || fail "the installer's settings key in the 32-bit view holds [$(key_values)]"
 if reg_query 'HKLM\Software\Talvex\Morindal' /reg:64 | grep -q REG_SZ; then
     fail "the installer wrote the settings key into the 64-bit view"
 fi
@@ -377,10 +404,8 @@ note "an existing key is left as the bureau has it"
 if [ -n "$newer" ]; then
     newVersion=$(msiinfo export "$newer" Property | awk -F'\t' '$1 == "ProductVersion" { print $2 }' | tr -d '\r')
     install_msi "$newer" upgrade.log
-    mapfile -t entries < <(zorvel_entries)
-    [ "${#entries[@]}" -eq 1 ] || fail "after the upgrade ${#entries[@]} entries are named Зорвел, not one"
-    [ "$(entry_value "${entries[0]}" DisplayVersion)" = "$newVersion" ] \
-        || fail "the one entry left is not version $newVersion"
+    settled one_entry_at "$newVersion" \
+        || fail "after the upgrade one entry named Зорвел at $newVersion was expected; $seen"
     for file in "${installedFiles[@]}"; do
         [ -f "$programDir/$file" ] || fail "the upgrade lost Program Files/Zorvel/$file"
     done
@@ -390,9 +415,8 @@ if [ -n "$newer" ]; then
     if w msiexec /i "$(to_windows "$msi")" /qn /l*v "$(to_windows "$work/downgrade.log")"; then
         fail "installing $version over $newVersion was not refused"
     fi
-    mapfile -t entries < <(zorvel_entries)
-    [ "${#entries[@]}" -eq 1 ] && [ "$(entry_value "${entries[0]}" DisplayVersion)" = "$newVersion" ] \
-        || fail "the refused downgrade changed what is installed"
+    settled one_entry_at "$newVersion" \
+        || fail "the refused downgrade changed what is installed: $seen (log: $work/downgrade.log)"
     note "installing $version over $newVersion is refused"
 else
     note "no newer installer given: the upgrade is not tried"

@@ -47,6 +47,13 @@ public:
     virtual std::vector<std::optional<std::string>>
     read(std::span<const std::string_view> names) const = 0;
 
+    // Where the key lives, in the words `zorvel --help` uses: the file's path,
+    // or the registry key with its root.
+    virtual std::string where() const = 0;
+    // How an administrator reads the key's rules, where the platform has a
+    // manual page for them.
+    virtual std::optional<std::string> manual() const { return std::nullopt; }
+
     // Why a start that got `seeded` from createAndSeed finds none of the five
     // values, as "<where the key is>: <reason>" in a few English words;
     // nothing when at least one of them can be read, or when the store has no

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -61,6 +61,7 @@ public:
     Disposition createAndSeed(std::span<const SettingsEntry> seed) override;
     std::vector<std::optional<std::string>>
     read(std::span<const std::string_view> names) const override;
+    std::string where() const override;
 
 private:
     HKEY m_root;

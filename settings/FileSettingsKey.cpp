@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/settings/FileSettingsKey.h"
+#include "settings/FileSettingsKey.h"
 
 #include <algorithm>
 #include <array>
@@ -318,9 +318,13 @@ FileSettingsKey::readValues(std::span<const std::string_view> names) const
             // The first line with a name is the value, even if it cannot be read.
             seen[i] = true;
             --remaining;
-            const auto length = utf8Length(line.value);
-            if (line.value.size() <= MaxValueBytes && length && *length <= MaxValueLength)
-                reading.values[i] = line.value;
+            // A value ends at its first NUL byte, as a registry string ends
+            // at its first zero: what follows is no text anyone typed.
+            const std::string_view value
+                = std::string_view(line.value).substr(0, line.value.find('\0'));
+            const auto length = utf8Length(value);
+            if (value.size() <= MaxValueBytes && length && *length <= MaxValueLength)
+                reading.values[i] = std::string(value);
         }
     }
     reading.cut = reader.cut();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/settings/RegistrySettingsKey.h"
+#include "settings/RegistrySettingsKey.h"
 
 #include <algorithm>
 #include <array>
@@ -130,6 +130,16 @@ RegistrySettingsKey::read(std::span<const std::string_view> names) const
         if (const auto name = valueName(names[i]))
             values[i] = queryText(key.get(), *name);
     return values;
+}
+
+std::string RegistrySettingsKey::where() const
+{
+    // The roots a settings key can sit under; another root is the caller's
+    // own open key, which has no name of its own.
+    const char *root = m_root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE\\"
+        : m_root == HKEY_CURRENT_USER               ? "HKEY_CURRENT_USER\\"
+                                                    : "";
+    return std::string("раздел реестра ") + root + utf8FromWide(m_path).value_or(std::string());
 }
 
 std::unique_ptr<SettingsKey> machineSettingsKey()

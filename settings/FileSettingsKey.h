@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 
 #include <filesystem>
 
@@ -9,7 +9,7 @@ namespace zorvel {
 
 // The settings key as one machine-wide file of `Name=Value` lines in UTF-8.
 // A line ends at LF, CR or CR LF. A value is the raw text after the first '='
-// up to the end of its line; names match without regard to ASCII case, as
+// up to the end of its line or its first NUL byte; names match without regard to ASCII case, as
 // registry value names do, and the first line with a name wins. A value that
 // is not valid UTF-8, or longer than MaxValueLength characters, cannot be read.
 // Only a regular file is read, and only its first MaxFileBytes bytes: a line
@@ -36,6 +36,8 @@ public:
     std::vector<std::optional<std::string>>
     read(std::span<const std::string_view> names) const override;
     std::optional<std::string> problem(Disposition seeded) const override;
+    std::string where() const override { return m_path.string(); }
+    std::optional<std::string> manual() const override { return "man zorvel"; }
 
 private:
     struct Reading {

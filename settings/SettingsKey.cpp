@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/settings/SettingsKey.h"
+#include "settings/SettingsKey.h"
 
 #include "core/ProgramTexts.h"
 
