@@ -26,6 +26,8 @@ set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$(dirname "$0")/../support/xsession.sh"
+# shellcheck source-path=SCRIPTDIR source=private-cups.sh
+. "$(dirname "$0")/private-cups.sh"
 
 note() { echo "wine-installed: $*"; }
 # Numbers are read and written with a point whatever the locale the run takes.
@@ -68,6 +70,8 @@ drive_session() {
     open_preview 30
     look "$1" preview
     save_preview 30 "the PDF" "$pdfTyped" "$pdfFile"
+    # The Windows run prints from the preview too (print_from_preview).
+    [ -z "${preview_steps-}" ] || "$preview_steps"
     close_preview
     # Then "Файл", last item "Выход".
     click_at 20 $((-menuBar / 2))
@@ -85,6 +89,40 @@ look() {
 # Every word's box of a PDF, one line each: text xMin yMin xMax yMax, in points.
 word_boxes() {
     pdftotext -bbox "$1" - | sed -n 's/.*<word xMin="\([^"]*\)" yMin="\([^"]*\)" xMax="\([^"]*\)" yMax="\([^"]*\)">\(.*\)<\/word>.*/\5 \1 \2 \3 \4/p'
+}
+
+# words_within REFERENCE PDF NAME: every word of PDF, in order, is the word of
+# REFERENCE and stands where it does, each edge within the tolerance. What
+# differs goes to $work/NAME.txt; the worst offset, and the mean shift in x and
+# y (what a page moved whole shows), to $work/NAME.sum.
+words_within() {
+    word_boxes "$1" >"$work/$3.reference"
+    word_boxes "$2" >"$work/$3.words"
+    [ -s "$work/$3.reference" ] || fail "the reference page $(basename "$1") has no words"
+    awk -v tol="$tolerance" '
+        function abs(v) { return v < 0 ? -v : v }
+        NR == FNR { reference[FNR] = $0; n = FNR; next }
+        {
+            m = FNR
+            if (m > n) { print "extra word " $0; bad = 1; next }
+            split(reference[m], r, " ")
+            if (r[1] != $1) { print "word " m " is \"" $1 "\", on the reference \"" r[1] "\""; bad = 1; next }
+            dx += $2 - r[2]; dy += $3 - r[3]; compared++
+            far = 0
+            for (i = 2; i <= 5; i++) {
+                d = abs($i - r[i])
+                if (d > worst) worst = d
+                if (d > far) far = d
+            }
+            if (far > tol) { printf "\"%s\" stands %.3f mm off\n", $1, far * 25.4 / 72; bad = 1 }
+        }
+        END {
+            if (FNR < n) { print "the page lacks " n - FNR " words"; bad = 1 }
+            if (compared) { dx /= compared; dy /= compared }
+            printf "worst offset %.4f mm over %d words, mean shift %+.3f mm x, %+.3f mm y\n",
+                worst * 25.4 / 72, n, dx * 25.4 / 72, dy * 25.4 / 72 > "/dev/stderr"
+            exit bad
+        }' "$work/$3.reference" "$work/$3.words" >"$work/$3.txt" 2>"$work/$3.sum"
 }
 
 fail() {
@@ -155,7 +193,7 @@ wine_tool() {
 }
 wine=$(wine_tool wine64) || skip "wine64 is not installed"
 wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
-for tool in Xvfb xdotool pdftotext msiinfo localedef iconv; do
+for tool in Xvfb xdotool pdftotext pdfinfo msiinfo localedef iconv; do
     command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
 done
 [ -f /usr/share/i18n/locales/ru_RU ] || skip "the ru_RU locale source is missing (apt-get install locales)"
@@ -170,6 +208,7 @@ cleanup() {
     # Only this run's server: without WINEPREFIX, -k would reach ~/.wine's.
     [ "${WINEPREFIX-}" != "$work/prefix" ] || "$wineserver" -k >/dev/null 2>&1 || true
     [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
+    cups_stop
     wait 2>/dev/null || true
     if [ "$status" -eq 0 ] && [ -z "${ZORVEL_KEEP_WORK-}" ]; then
         rm -rf "$work"
@@ -199,6 +238,27 @@ if [ -n "$linux" ]; then
         linux=
     fi
 fi
+
+# Wine's printers are the queues of the CUPS it finds: one of the test's own,
+# with two cups-pdf queues, A4 by default as on most CUPS set-ups. The second
+# one's PPD says its printable area starts some millimetres in from the
+# paper's edges, as a real printer's does (Wine then reports PHYSICALOFFSETX/Y).
+# Made before the prefix, so that Wine never asks the machine's CUPS.
+cups_start "$work/cups" \
+    || skip "no private print service here (cupsd, printer-driver-cups-pdf, unshare as root)"
+pdfQueue=zorvel-pdf
+marginQueue=zorvel-margins
+cupsPdfPpd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+[ -f "$cupsPdfPpd" ] || skip "cups-pdf's PPD is missing (apt-get install printer-driver-cups-pdf)"
+# Letter's printable area: 18 pt (6.35 mm) in from the left, 12 pt (4.23 mm)
+# from the top, 9 pt from the bottom, 18 pt from the right.
+sed 's|^\*ImageableArea Letter/US Letter: .*|*ImageableArea Letter/US Letter: "18 9 594 780"|' \
+    "$cupsPdfPpd" >"$work/margins.ppd"
+grep -q '^\*ImageableArea Letter/US Letter: "18 9 594 780"' "$work/margins.ppd" \
+    || fail "cannot make the PPD with a printable area"
+cups_add_queue "$pdfQueue" "$cupsPdfPpd"
+cups_add_queue "$marginQueue" "$work/margins.ppd"
+cups_default "$pdfQueue"
 
 # A Russian workstation: Wine takes the Windows locale (code pages 1251 and
 # 866, the regional comma) from the Unix one, which it needs installed to read
@@ -296,6 +356,122 @@ if reg_query 'HKLM\Software\Talvex\Morindal' /reg:64 | grep -q REG_SZ; then
 fi
 note "key HKLM\\Software\\WOW6432Node\\Talvex\\Morindal holds the five values"
 
+# --- Printing from the preview, through the private CUPS ----------------------
+# message_window: sets found to a window captioned "Зорвел" that is neither the
+# main window nor the preview: a message box of the preview's.
+message_window() {
+    for window in $(program_windows); do
+        [ "$window" != "$main" ] && [ "$window" != "$preview" ] || continue
+        if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "Зорвел" ]; then
+            found=$window
+            return 0
+        fi
+    done
+    return 1
+}
+
+clipboard_has() {
+    case "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" in
+    *"$1"*) return 0 ;;
+    esac
+    return 1
+}
+
+# read_message WINDOW WORDS WHAT: the message box WINDOW must say WORDS (what
+# it says: WHAT). A message box on Windows puts its text on the clipboard on
+# Ctrl+C, which Wine hands to the X server's. Closed then; message holds the
+# text, on one line.
+read_message() {
+    drive windowfocus --sync "$1"
+    drive key ctrl+c
+    if ! wait_for_quietly 10 clipboard_has "---"; then
+        fail "$3: a message box that cannot be read"
+    fi
+    message=$(timeout 5 xclip -o -selection clipboard | tr -d '\r' \
+        | grep -v -e '^---' -e '^Зорвел$' -e '^OK *$' | tr '\n' ' ' | sed 's/ *$//')
+    case $message in
+    *"$2"*) ;;
+    *) fail "$3: the message says \"$message\"" ;;
+    esac
+    drive key Return
+    wait_for 10 "the message box to close" gone "$1"
+}
+
+# wait_for_quietly SECONDS COMMAND...: like wait_for, but returns 1 instead of
+# failing once SECONDS have passed.
+wait_for_quietly() {
+    local tries=$(($1 * 10))
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# print_in_preview: "Печать" (Ctrl+P) in the preview.
+print_in_preview() {
+    drive windowfocus --sync "$preview"
+    drive key ctrl+p
+}
+
+# print_from_preview: in the preview of the expert's session, once its page is
+# saved. The page printed on the default queue (an A4 one) is kept as
+# printed.pdf; the queue refusing jobs must be told; with the service stalled
+# the window must go on answering, "Отменить" must give the print up, and the
+# limit must end a print the service never takes.
+print_from_preview() {
+    local before
+    before=$(cups_pdf_count)
+    print_in_preview
+    wait_for 60 "the page printed through CUPS" cups_pdf_after "$before"
+    cp "$(cups_newest_pdf)" "$work/printed.pdf"
+    if message_window; then
+        read_message "$found" "" "printing to $pdfQueue"
+        fail "printing to $pdfQueue said \"$message\""
+    fi
+    note "printed through CUPS on $pdfQueue"
+
+    cups_reject "$pdfQueue"
+    before=$(cups_pdf_count)
+    print_in_preview
+    wait_for 30 "the message that $pdfQueue refused the page" message_window
+    read_message "$found" "не отправлена" "the queue refusing jobs"
+    refusedMessage=$message
+    [ "$(cups_pdf_count)" -eq "$before" ] || fail "the refused page printed"
+    cups_accept "$pdfQueue"
+    note "the queue refusing jobs: \"$refusedMessage\""
+
+    cups_pause
+    local first second answered elapsed
+    print_in_preview
+    first=$(now)
+    # The window answers meanwhile: its save dialog opens, and closes again.
+    drive key ctrl+s
+    wait_for 15 "the save dialog while the print service is stalled" find_window "Сохранить страницу"
+    answered=$(since "$first")
+    dialog=$found
+    drive windowfocus --sync "$dialog"
+    drive key Escape
+    wait_for 10 "the save dialog to close" gone "$dialog"
+    # "Отменить", beside "Отправка на печать…", is the one control of the
+    # window besides the page that takes the focus.
+    drive windowfocus --sync "$preview"
+    drive key Tab space
+    # Печать again: a print begins only once the one before has ended, so
+    # the limit's message comes 30 s after this one, not after the first.
+    print_in_preview
+    second=$(now)
+    wait_for 60 "the limit's message" message_window
+    elapsed=$(since "$second")
+    read_message "$found" "не отвечает" "the print service stalled"
+    limitMessage=$message
+    awk -v e="$elapsed" 'BEGIN { exit !(e >= 29.5) }' \
+        || fail "the limit came $elapsed s after the second print: the first was not cancelled"
+    cups_resume
+    note "the print service stalled: the window answered within $answered s, \"Отменить\" gave the print up, the limit came after $elapsed s: \"$limitMessage\""
+}
+
 # --- The installed program, driven -------------------------------------------
 mkdir -p "$drive_c/zorvel-out"
 pdfTyped='C:\zorvel-out\appendix.pdf'
@@ -310,7 +486,9 @@ note "main window at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT, shown after $(
 check_main_window
 sleep 1
 look "$work" started
+preview_steps=print_from_preview
 drive_session "$work"
+preview_steps=
 code=0
 wait "$program" || code=$?
 program=
@@ -321,32 +499,21 @@ note "program ended with exit code $code after $(since "$mark") s"
 check_page "$pdfFile" "$work/appendix.txt"
 note "the printed page reads: $expected"
 
+# --- The page CUPS printed where the saved page stands --------------------------
+# letter PDF: true when the PDF's page is Letter, 612 x 792 pt.
+letter() {
+    pdfinfo "$1" | grep -Eq '^Page size: +612(\.0+)? x 792(\.0+)? pts'
+}
+letter "$work/printed.pdf" || fail "the page CUPS printed is not Letter: $(pdfinfo "$work/printed.pdf" | grep '^Page size')"
+words_within "$pdfFile" "$work/printed.pdf" printed \
+    || { head -n 20 "$work/printed.txt" >&2; fail "the page CUPS printed stands off the saved page: $(cat "$work/printed.sum")"; }
+note "the page CUPS printed on $pdfQueue (A4 by default) is Letter, every word within 0.1 mm of the saved page: $(cat "$work/printed.sum")"
+
 # --- The words where the Linux build puts them --------------------------------
 if [ -n "$linux" ]; then
     wait "$linuxPid" || { cat "$work/linux/run.log" >&2; fail "the Linux reference run failed"; }
     linuxPid=
-    word_boxes "$work/linux/linux.pdf" >"$work/linux.words"
-    word_boxes "$pdfFile" >"$work/windows.words"
-    [ -s "$work/linux.words" ] || fail "the Linux page has no words"
-    awk -v tol="$tolerance" '
-        function abs(v) { return v < 0 ? -v : v }
-        NR == FNR { linux[FNR] = $0; n = FNR; next }
-        {
-            m = FNR
-            if (m > n) { print "extra word " $0; bad = 1; next }
-            split(linux[m], l, " ")
-            if (l[1] != $1) { print "word " m " is \"" $1 "\", on Linux \"" l[1] "\""; bad = 1; next }
-            for (i = 2; i <= 5; i++) {
-                d = abs($i - l[i])
-                if (d > worst) worst = d
-                if (d > tol) { printf "\"%s\" stands %.3f mm off\n", $1, d * 25.4 / 72; bad = 1; break }
-            }
-        }
-        END {
-            if (FNR < n) { print "the Windows page lacks " n - FNR " words"; bad = 1 }
-            printf "worst offset %.4f mm over %d words\n", worst * 25.4 / 72, n > "/dev/stderr"
-            exit bad
-        }' "$work/linux.words" "$work/windows.words" >"$work/positions.txt" 2>"$work/positions.sum" \
+    words_within "$work/linux/linux.pdf" "$pdfFile" positions \
         || { head -n 20 "$work/positions.txt" >&2; fail "words stand off the Linux page's places"; }
     note "every word within 0.1 mm of the Linux page: $(cat "$work/positions.sum")"
 else
