@@ -54,9 +54,10 @@ QString PrintJob::text(Notice notice, const QString &printer, int code)
                    .arg(code, 4, 16, QChar(u'0'))
             + NotSent;
     case Notice::CannotBegin:
-        return u"Не удалось начать печать на принтере «%1»."_s.arg(printer);
+        return u"Не удалось начать печать на принтере «%1»."_s.arg(printer) + NotSent;
     case Notice::CannotFinish:
-        return u"Не удалось завершить печать на принтере «%1»."_s.arg(printer);
+        // The spooler did not take the job.
+        return u"Не удалось завершить печать на принтере «%1»."_s.arg(printer) + NotSent;
     }
     return {};
 }

@@ -193,7 +193,7 @@ wine_tool() {
 }
 wine=$(wine_tool wine64) || skip "wine64 is not installed"
 wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
-for tool in Xvfb xdotool pdftotext pdfinfo msiinfo localedef iconv; do
+for tool in Xvfb xdotool xclip pdftotext pdfinfo pdftoppm python3 msiinfo localedef iconv; do
     command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
 done
 [ -f /usr/share/i18n/locales/ru_RU ] || skip "the ru_RU locale source is missing (apt-get install locales)"
@@ -251,10 +251,11 @@ marginQueue=zorvel-margins
 cupsPdfPpd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 [ -f "$cupsPdfPpd" ] || skip "cups-pdf's PPD is missing (apt-get install printer-driver-cups-pdf)"
 # Letter's printable area: 18 pt (6.35 mm) in from the left, 12 pt (4.23 mm)
-# from the top, 9 pt from the bottom, 18 pt from the right.
-sed 's|^\*ImageableArea Letter/US Letter: .*|*ImageableArea Letter/US Letter: "18 9 594 780"|' \
+# from the top, 9 pt from the bottom, 18 pt from the right; for ANSI A too,
+# the same paper, which Wine takes for Letter first.
+sed -E 's|^\*ImageableArea (Letter/US Letter\|AnsiA/ANSI A): .*|*ImageableArea \1: "18 9 594 780"|' \
     "$cupsPdfPpd" >"$work/margins.ppd"
-grep -q '^\*ImageableArea Letter/US Letter: "18 9 594 780"' "$work/margins.ppd" \
+[ "$(grep -c '^\*ImageableArea .*: "18 9 594 780"' "$work/margins.ppd")" -eq 2 ] \
     || fail "cannot make the PPD with a printable area"
 cups_add_queue "$pdfQueue" "$cupsPdfPpd"
 cups_add_queue "$marginQueue" "$work/margins.ppd"
@@ -430,7 +431,11 @@ print_from_preview() {
         read_message "$found" "" "printing to $pdfQueue"
         fail "printing to $pdfQueue said \"$message\""
     fi
-    note "printed through CUPS on $pdfQueue"
+    # The job's name as CUPS has it, and the title in Wine's PostScript.
+    local queue job name title
+    IFS='|' read -r queue job name _ <<<"$(cups_last_job)"
+    title=$(grep -a -m 1 '^%%Title: ' "$(cups_document "$job")" | sed 's/^%%Title: //' | tr -d '\r')
+    note "printed through CUPS on $queue: job name \"$name\", PostScript title \"$title\""
 
     cups_reject "$pdfQueue"
     before=$(cups_pdf_count)
@@ -500,14 +505,71 @@ check_page "$pdfFile" "$work/appendix.txt"
 note "the printed page reads: $expected"
 
 # --- The page CUPS printed where the saved page stands --------------------------
-# letter PDF: true when the PDF's page is Letter, 612 x 792 pt.
-letter() {
-    pdfinfo "$1" | grep -Eq '^Page size: +612(\.0+)? x 792(\.0+)? pts'
+# printed_like_saved NAME SAVED PRINTED WHAT: PRINTED, the page a queue printed,
+# is Letter, holds the words of SAVED, the page the preview saved, and each
+# word's ink stands within 0.1 mm of where it stands on SAVED (the two makers'
+# fonts give a word boxes of different heights, so the ink is measured:
+# tests/wine/ink_offsets.py). The worst offset goes to $work/NAME.sum.
+printed_like_saved() {
+    local size
+    size=$(pdfinfo "$3" | sed -n 's/^Page size: *//p')
+    case $size in
+    "612 x 792 pts"*) ;;
+    *) fail "the page $4 printed is not Letter but $size" ;;
+    esac
+    word_boxes "$2" | cut -d' ' -f1 | sort >"$work/$1.saved-words"
+    word_boxes "$3" | cut -d' ' -f1 | sort >"$work/$1.words"
+    [ -s "$work/$1.saved-words" ] || fail "the saved page has no words"
+    cmp -s "$work/$1.saved-words" "$work/$1.words" \
+        || fail "the page $4 printed has other words than the saved page: $(diff "$work/$1.saved-words" "$work/$1.words" | head -n 5 | tr '\n' ' ')"
+    python3 "$(dirname "$0")/ink_offsets.py" "$2" "$3" 0.1 >"$work/$1.txt" 2>"$work/$1.sum" \
+        || { head -n 20 "$work/$1.txt" >&2; fail "the page $4 printed stands off the saved page: $(cat "$work/$1.sum")"; }
 }
-letter "$work/printed.pdf" || fail "the page CUPS printed is not Letter: $(pdfinfo "$work/printed.pdf" | grep '^Page size')"
-words_within "$pdfFile" "$work/printed.pdf" printed \
-    || { head -n 20 "$work/printed.txt" >&2; fail "the page CUPS printed stands off the saved page: $(cat "$work/printed.sum")"; }
-note "the page CUPS printed on $pdfQueue (A4 by default) is Letter, every word within 0.1 mm of the saved page: $(cat "$work/printed.sum")"
+printed_like_saved printed "$pdfFile" "$work/printed.pdf" "$pdfQueue (A4 by default)"
+note "the page CUPS printed on $pdfQueue (A4 by default) is Letter with every word within 0.1 mm of the saved page: $(cat "$work/printed.sum")"
+
+# --- A printer whose printable area starts inside the paper ---------------------
+# The second queue's PPD keeps 6.35 mm at the left and 4.23 mm at the top
+# unprintable, which Wine's printer reports as PHYSICALOFFSETX/Y, as a real
+# printer's driver does. Printed from a fresh start's preview, whose page (no
+# marks) is saved first.
+cups_default "$marginQueue"
+marginsTyped='C:\zorvel-out\margins.pdf'
+marginsFile=$drive_c/zorvel-out/margins.pdf
+log=$work/zorvel-margins.log
+(cd "$programDir" && exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe') >"$log" 2>&1 &
+program=$!
+main_window 60 "the main window, started again"
+open_preview 30
+save_preview 30 "the second PDF" "$marginsTyped" "$marginsFile"
+before=$(cups_pdf_count)
+print_in_preview
+wait_for 60 "the page printed on $marginQueue" cups_pdf_after "$before"
+cp "$(cups_newest_pdf)" "$work/printed-margins.pdf"
+if message_window; then
+    read_message "$found" "" "printing to $marginQueue"
+    fail "printing to $marginQueue said \"$message\""
+fi
+close_preview
+# "Файл", "Выход" as before; the pointer is still where that click left it,
+# and a move there would never complete.
+drive mousemove --sync $((originX + 300)) $((originY + 250))
+click_at 20 $((-menuBar / 2))
+sleep 0.5
+drive key Up Return
+wait_for 30 "the program to end" ended
+code=0
+wait "$program" || code=$?
+program=
+[ "$code" -eq 0 ] || fail "the program's exit code is $code after printing on $marginQueue"
+IFS='|' read -r queue job _ <<<"$(cups_last_job)"
+[ "$queue" = "$marginQueue" ] || fail "the second print went to $queue, not $marginQueue"
+# Wine's driver writes the printable area it placed the page in (in whole
+# points, rounded through its 300 dpi).
+grep -Eaq '^%%BoundingBox: 18 [89] 594 780' "$(cups_document "$job")" \
+    || fail "Wine's PostScript for $marginQueue does not place the page in its printable area"
+printed_like_saved margins "$marginsFile" "$work/printed-margins.pdf" "$marginQueue"
+note "the page printed on $marginQueue, printable from 6.35 mm left and 4.23 mm top, is Letter with every word within 0.1 mm of the saved page: $(cat "$work/margins.sum")"
 
 # --- The words where the Linux build puts them --------------------------------
 if [ -n "$linux" ]; then

@@ -39,7 +39,8 @@ Listen $cups_dir/cups.sock
 Browsing Off
 LogLevel info
 DefaultAuthType None
-PageLogFormat "%j|%{job-name}|%{copies}|%{media}"
+PreserveJobFiles Yes
+PageLogFormat "%p|%j|%{job-name}|%{copies}|%{media}"
 <Location />
   Order allow,deny
   Allow all
@@ -119,6 +120,16 @@ cups_stop() {
     kill "$cups_pid" 2>/dev/null || true
     wait "$cups_pid" 2>/dev/null || true
     cups_pid=
+}
+
+# The last job the service completed: queue|id|title|copies|media.
+cups_last_job() {
+    tail -n 1 "$cups_dir/log/page_log" 2>/dev/null | tr -d '"'
+}
+
+# cups_document ID: what the service was sent for job ID, as it keeps it.
+cups_document() {
+    printf '%s/spool/d%05d-001\n' "$cups_dir" "$1"
 }
 
 # How many PDFs the queues have written.
