@@ -19,8 +19,8 @@ namespace zorvel {
 // copies, sides, page range) for the whole run. It is made as soon as the
 // run starts; one made while the print service did not answer has no print
 // queue, and is replaced by the next one found with a queue (findAgain()),
-// the choices made on it carried over. A printer with a queue or a file is
-// never replaced.
+// the choices made on it (copies, sides, page range) carried over. A printer
+// with a queue or a file is never replaced.
 //
 // Screen printers only paint a preview's screen copy: they never need a print
 // service, and are made without asking one wherever the platform allows.
