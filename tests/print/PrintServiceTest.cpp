@@ -45,6 +45,8 @@ namespace {
 // process id of the parent's cupsd, which the copy freezes itself once it has
 // printed a first page.
 constexpr char ChildVariable[] = "ZORVEL_PRINT_TEST_CUPSD";
+// Set to 1 for a copy that freezes the service before it makes its windows.
+constexpr char StallFromStartVariable[] = "ZORVEL_PRINT_TEST_STALL_FROM_START";
 
 QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 {
@@ -174,8 +176,10 @@ public:
     Thaw(qint64 pid, std::chrono::milliseconds after, int signal = SIGCONT)
         : m_thread([this, pid, after, signal] {
             std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, after, [this] { return m_standDown; }))
+            if (!m_done.wait_for(lock, after, [this] { return m_standDown; })) {
                 ::kill(pid_t(pid), signal);
+                m_fired = true;
+            }
         })
     { }
     ~Thaw()
@@ -188,10 +192,18 @@ public:
         m_thread.join();
     }
 
+    // The time ran out before the test stood it down.
+    bool fired()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_fired;
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_standDown = false;
+    bool m_fired = false;
     std::thread m_thread;
 };
 
@@ -217,6 +229,7 @@ private slots:
     void secondPreviewWhileSendingOpensAtOnce();
     void cancelledPrintIsNotSent();
     void closingThePreviewWhileSendingEndsCleanly();
+    void quittingWhileSendingEndsCleanly_data();
     void quittingWhileSendingEndsCleanly();
     void quitWhileSending();
 
@@ -645,19 +658,31 @@ void PrintServiceTest::closingThePreviewWhileSendingEndsCleanly()
     QVERIFY2(closeMs < 2000, qPrintable(QString::number(closeMs)));
 }
 
+void PrintServiceTest::quittingWhileSendingEndsCleanly_data()
+{
+    QTest::addColumn<bool>("stallFromStart");
+    QTest::newRow("the page on its way") << false;
+    QTest::newRow("the printer still looked for") << true;
+}
+
 void PrintServiceTest::quittingWhileSendingEndsCleanly()
 {
     // The copy quits with a job waiting on the frozen service; it must end
-    // with status 0 and, in the sanitizer build, with no report.
-    const Thaw thaw(m_cups.processId(), 20s);
+    // with status 0, without waiting for the service, and, in the sanitizer
+    // build, with no report.
+    QFETCH(bool, stallFromStart);
+    Thaw thaw(m_cups.processId(), 20s);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(ChildVariable), QString::number(m_cups.processId()));
+    environment.insert(QString::fromLatin1(StallFromStartVariable),
+                       stallFromStart ? u"1"_s : u"0"_s);
     environment.insert(u"CUPS_SERVER"_s, m_cups.socketPath());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {u"quitWhileSending"_s});
     QVERIFY(child.waitForFinished(30000));
+    const bool thawed = thaw.fired();
     const QString output = QString::fromLocal8Bit(child.readAll());
     // Frozen by the copy: thawed here.
     m_cups.pause();
@@ -668,19 +693,27 @@ void PrintServiceTest::quittingWhileSendingEndsCleanly()
         QVERIFY2(!output.contains(report), qPrintable(output));
     QVERIFY2(output.contains(u"PASS   : PrintServiceTest::quitWhileSending()"_s),
              qPrintable(output));
+    QVERIFY2(!thawed, "the copy waited for the service to be thawed");
 }
 
 void PrintServiceTest::quitWhileSending()
 {
     // In the copy: the user prints and, the job still on its way, closes the
-    // program.
+    // program. Frozen from the start, the service has not even answered
+    // which printers there are.
+    const bool stallFromStart = qEnvironmentVariableIntValue(StallFromStartVariable) == 1;
+    const auto freeze = [] { ::kill(pid_t(qEnvironmentVariableIntValue(ChildVariable)), SIGSTOP); };
+    if (stallFromStart)
+        freeze();
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key());
     bool sending = false;
     Told first;
     windows.onPreview([&](TQRPreviewWindow *window) {
-        first = printAndWait(window);
-        ::kill(pid_t(qEnvironmentVariableIntValue(ChildVariable)), SIGSTOP);
+        if (!stallFromStart) {
+            first = printAndWait(window);
+            freeze();
+        }
         actionNamed(window, "actionPrint")->trigger();
         QTest::qWait(200);
         auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
@@ -688,7 +721,8 @@ void PrintServiceTest::quitWhileSending()
         QCoreApplication::quit();
     });
     windows.print();
-    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+    if (!stallFromStart)
+        QCOMPARE(first.status, u"Страница отправлена на печать."_s);
     QVERIFY(sending);
 }
 
