@@ -2,8 +2,9 @@
 // Printing to a real print service, cupsd of the test's own: a page is said to
 // be sent only when the service has taken the job; a queue that refuses, a
 // service that is gone and one that has stopped answering are told as such,
-// and a stalled service never holds the windows. The program closing while a
-// job is on its way ends cleanly.
+// and a stalled service never holds the windows, from the start on. A printer
+// made while the service did not answer is found again once it is back. The
+// program closing while a job is on its way ends cleanly.
 #include "core/FeatureCatalogue.h"
 #include "report/PrintJob.h"
 #include "report/QRPreview.h"
@@ -535,8 +536,8 @@ void PrintServiceTest::printerIsFoundAgainAfterARestart()
 
 void PrintServiceTest::printCommandDuringAStallOpensItsPreview()
 {
-    // A preview asks the print service nothing once one has been open: the
-    // expert who printed before the service stalled previews again at once.
+    // A preview asks the print service nothing: the expert who printed
+    // before the service stalled previews again at once.
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key());
     Told first;
