@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/PrintJob.h"
 
+#include "report/Printers.h"
 #include "report/SafeFile.h"
 
 #include <QFileInfo>
@@ -62,9 +63,9 @@ QString PrintJob::text(Notice notice, const QString &printer, int code)
     return {};
 }
 
-PrintJob::PrintJob(QPrinter &printer, PreparedPage page, QString title, QObject *parent)
+PrintJob::PrintJob(Printers &printers, PreparedPage page, QString title, QObject *parent)
     : QObject(parent)
-    , m_printer(printer)
+    , m_printers(printers)
     , m_page(std::move(page))
     , m_title(std::move(title))
 { }
@@ -87,9 +88,30 @@ void PrintJob::start()
         return;
     m_running = true;
 
+    if (QPrinter *printer = m_printers.current(); printer && Printers::reachesPrinter(*printer)) {
+        printOn(*printer);
+        return;
+    }
+    // The printer made so far reaches no queue: it was made while the print
+    // service did not answer, or is still being made. A look of this print's
+    // own finds the queue of a service that is back, within the job's limit.
+    startDeadline();
+    m_look = m_printers.findAgain();
+    connect(&m_printers, &Printers::found, this, [this](int look) {
+        QPrinter *printer = m_printers.current();
+        if (!m_running || m_printer || !printer)
+            return;
+        if (Printers::reachesPrinter(*printer) || look >= m_look)
+            printOn(*printer);
+    });
+}
+
+void PrintJob::printOn(QPrinter &printer)
+{
+    m_printer = &printer;
     // The appendix is page 1 of 1: a range that leaves it out prints nothing,
     // rather than an empty sheet.
-    if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 1) {
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 1) {
         fail(Notice::RangeWithoutPage);
         return;
     }
@@ -98,24 +120,30 @@ void PrintJob::start()
     // painted: Qt's PDF engine fails a begin without a file only after
     // marking itself active, and an active printer refuses every later
     // choice of the print set-up, the file to print to included.
-    if (m_printer.outputFormat() == QPrinter::PdfFormat) {
-        if (m_printer.outputFileName().isEmpty())
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (printer.outputFileName().isEmpty())
             fail(Notice::NoPrinter);
         else
-            printToFile(m_printer.outputFileName());
+            printToFile(printer.outputFileName());
         return;
     }
-    if (m_printer.printerName().isEmpty()) {
+    if (printer.printerName().isEmpty()) {
         fail(Notice::NoPrinter);
         return;
     }
+    startDeadline();
+    submitToPrintService();
+}
 
+void PrintJob::startDeadline()
+{
+    if (m_deadline)
+        return;
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     m_deadline->setTimerType(Qt::PreciseTimer);
     connect(m_deadline, &QTimer::timeout, this, [this] { fail(Notice::NoAnswerInTime); });
     m_deadline->start(g_timeout);
-    submitToPrintService();
 }
 
 void PrintJob::cancel()
@@ -139,7 +167,7 @@ void PrintJob::printToFile(const QString &path)
 
 void PrintJob::fail(Notice notice, int code)
 {
-    finish(Outcome::Failed, text(notice, m_printer.printerName(), code));
+    finish(Outcome::Failed, text(notice, m_printer ? m_printer->printerName() : QString(), code));
 }
 
 void PrintJob::finish(Outcome outcome, const QString &message)
@@ -147,6 +175,7 @@ void PrintJob::finish(Outcome outcome, const QString &message)
     if (!m_running)
         return;
     m_running = false;
+    disconnect(&m_printers, nullptr, this, nullptr);
     if (m_deadline) {
         m_deadline->stop();
         m_deadline->deleteLater();

@@ -13,6 +13,8 @@ class QTimer;
 
 namespace zorvel {
 
+class Printers;
+
 // One print of a prepared page, from the moment "Печать" is pressed until the
 // print service has taken the job, refused it, or given no answer in time.
 //
@@ -24,8 +26,10 @@ namespace zorvel {
 // written at once, whole or not at all, beside any file of that name that it
 // replaces. A page for a printer is handed to the platform's print service
 // without ever holding the thread that started it: `finished` comes through
-// that thread's event loop. A print service that does not answer within
-// timeout() is given up.
+// that thread's event loop. Where the run's printer has no print queue (it
+// was made while the print service did not answer, or has not been made
+// yet), it is looked for again first. A print service that does not answer
+// within timeout(), the look included, is given up.
 //
 // Said "sent" only when the print service has accepted the job; every other
 // outcome carries the reason in the user's words.
@@ -57,15 +61,17 @@ public:
     // `code` is the print service's own code of a refusal (Notice::Refused).
     static QString text(Notice notice, const QString &printer = {}, int code = 0);
 
-    // Takes what it needs from `printer` (its printer or file, copies, sides)
-    // when started; the printer must outlive the job's start only.
-    PrintJob(QPrinter &printer, PreparedPage page, QString title, QObject *parent = nullptr);
+    // Prints on the report printer of `printers`, which must outlive the job,
+    // with the choices it carries when the print starts (its printer or
+    // file, copies, sides).
+    PrintJob(Printers &printers, PreparedPage page, QString title, QObject *parent = nullptr);
     // A job still waiting for its print service is abandoned: the service
     // may yet take it, but nothing is told, and nothing waits for it.
     ~PrintJob() override;
 
-    // Starts the print. Where the outcome is known at once (a file, no printer,
-    // a page range without the page), `finished` comes before start() returns.
+    // Starts the print. Where the outcome is known at once (a file, a page
+    // range without the page, on a printer at hand), `finished` comes before
+    // start() returns.
     void start();
     // Gives the job up: `finished` comes with Outcome::Cancelled, unless it
     // has come already.
@@ -85,10 +91,13 @@ signals:
 private:
     // For the platform's part: the printer, which names a print queue; the
     // page; the job's title.
-    QPrinter &printer() const { return m_printer; }
+    QPrinter &printer() const { return *m_printer; }
     const PreparedPage &page() const { return m_page; }
     const QString &title() const { return m_title; }
 
+    // Every check, then the print on `printer`.
+    void printOn(QPrinter &printer);
+    void startDeadline();
     void finish(Outcome outcome, const QString &message);
     void fail(Notice notice, int code = 0);
     void printToFile(const QString &path);
@@ -113,7 +122,11 @@ private:
         void operator()(Submission *submission) const;
     };
 
-    QPrinter &m_printer;
+    Printers &m_printers;
+    // The printer of this print, once there is one to use.
+    QPrinter *m_printer = nullptr;
+    // The look for the printer that this print waits for.
+    int m_look = 0;
     PreparedPage m_page;
     QString m_title;
     bool m_running = false;
