@@ -29,6 +29,9 @@ QString PrintJob::text(Notice notice, const QString &printer, int code)
         return u"Страница отправлена на печать."_s;
     case Notice::Cancelled:
         return u"Печать отменена: страница не отправлена на принтер."_s;
+    case Notice::CancelledHandedOver:
+        return u"Печать отменена, но задание уже передано в очередь печати: страница может "
+               u"быть напечатана. Удалите задание из очереди принтера, если она не нужна."_s;
     case Notice::NoPrinter:
         return u"Принтер не выбран. Выберите принтер в настройке печати."_s;
     case Notice::RangeWithoutPage:
@@ -37,6 +40,10 @@ QString PrintJob::text(Notice notice, const QString &printer, int code)
         return u"Служба печати не отвечает: за %1 с она не приняла задание."_s.arg(
                    std::chrono::duration_cast<std::chrono::seconds>(g_timeout).count())
             + NotSent;
+    case Notice::NoAnswerInTimeHandedOver:
+        return u"Служба печати не отвечает: за %1 с она не приняла задание. Задание осталось в "
+               u"очереди печати: страница может быть напечатана, когда служба ответит."_s.arg(
+                   std::chrono::duration_cast<std::chrono::seconds>(g_timeout).count());
     case Notice::ServiceNotAnswering:
         return u"Служба печати не отвечает."_s + NotSent;
     case Notice::NotAccepting:
@@ -142,14 +149,17 @@ void PrintJob::startDeadline()
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     m_deadline->setTimerType(Qt::PreciseTimer);
-    connect(m_deadline, &QTimer::timeout, this, [this] { fail(Notice::NoAnswerInTime); });
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        fail(handedOver() ? Notice::NoAnswerInTimeHandedOver : Notice::NoAnswerInTime);
+    });
     m_deadline->start(g_timeout);
 }
 
 void PrintJob::cancel()
 {
     if (m_running)
-        finish(Outcome::Cancelled, text(Notice::Cancelled));
+        finish(Outcome::Cancelled,
+               text(handedOver() ? Notice::CancelledHandedOver : Notice::Cancelled));
 }
 
 void PrintJob::printToFile(const QString &path)

@@ -44,9 +44,11 @@ public:
     enum class Notice {
         Sent,
         Cancelled,
+        CancelledHandedOver,
         NoPrinter,
         RangeWithoutPage,
         NoAnswerInTime,
+        NoAnswerInTimeHandedOver,
         ServiceNotAnswering,
         NotAccepting,
         NotFound,
@@ -115,6 +117,11 @@ private:
     // service may finish() at once. Once the limit has passed or the job is
     // cancelled, m_submission is destroyed: the thread must then tell no one.
     void submitToPrintService();
+    // True once the platform's part has handed the job over where it can no
+    // longer be withdrawn (Qt's printer on Windows: inside EndDoc, which
+    // under Wine waits on CUPS): a job given up then may still print, and
+    // the user is told so.
+    bool handedOver() const;
     // What the platform keeps while its print service works on the job;
     // destroying it abandons the job.
     struct Submission;

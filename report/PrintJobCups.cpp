@@ -248,6 +248,12 @@ void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
     delete submission;
 }
 
+bool PrintJob::handedOver() const
+{
+    // A job given up is withdrawn from the service (cupsCancelJob2).
+    return false;
+}
+
 void PrintJob::submitToPrintService()
 {
     // A CUPS printer may be an instance, "queue/instance", with saved choices

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,9 @@ struct Shared {
     std::mutex mutex;
     bool finished = false;
     bool abandoned = false;
+    // Set once the job's document is begun: from then on it cannot be
+    // withdrawn.
+    bool handedOver = false;
     Notice answer = Notice::Sent;
     // Where the answer goes, while someone still listens; guarded by `mutex`.
     QObject *listener = nullptr;
@@ -60,6 +64,14 @@ bool abandoned(Shared &shared)
 // EndPage() and EndDoc() failing, that is the spooler not taking the job, is
 // told only as a message of the print engine (qErrnoWarning). A handler ahead of the
 // program's hears it on the thread that prints, and passes every message on.
+// Taken by the thread whose document is with the spooler. Never destroyed: a
+// thread given up may hold it still when the program ends.
+std::timed_mutex &spoolerTurn()
+{
+    static auto *turn = new std::timed_mutex;
+    return *turn;
+}
+
 thread_local bool t_listening = false;
 thread_local bool t_endFailed = false;
 std::atomic<QtMessageHandler> g_nextHandler {nullptr};
@@ -121,9 +133,25 @@ Notice print(const Request &request, Shared &shared)
     // Read when painting begins: the spooler's job title.
     printer.setDocName(request.title);
 
+    // One document at a time goes to the spooler. Wine's spooler holds a
+    // printer's jobs while it hands one to CUPS, so a second document would
+    // wait inside StartDoc, where it can no longer be withdrawn; waiting
+    // here instead, a job given up meanwhile is never begun.
+    std::unique_lock turn(spoolerTurn(), std::defer_lock);
+    while (!turn.try_lock_for(std::chrono::milliseconds(250))) {
+        if (abandoned(shared))
+            return Notice::Cancelled;
+    }
     // Given up while the printer was being made: nothing is begun.
-    if (abandoned(shared))
-        return Notice::Cancelled;
+    {
+        const std::lock_guard lock(shared.mutex);
+        if (shared.abandoned)
+            return Notice::Cancelled;
+        // Qt's printer has no way to withdraw a document begun (its abort()
+        // does nothing on Windows, nor AbortDoc() under Wine): once begun,
+        // it goes to the spooler whenever the spooler answers.
+        shared.handedOver = true;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return Notice::CannotBegin;
@@ -175,6 +203,14 @@ struct PrintJob::Submission {
 void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
 {
     delete submission;
+}
+
+bool PrintJob::handedOver() const
+{
+    if (!m_submission)
+        return false;
+    const std::lock_guard lock(m_submission->shared->mutex);
+    return m_submission->shared->handedOver;
 }
 
 void PrintJob::submitToPrintService()

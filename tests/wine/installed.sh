@@ -460,21 +460,44 @@ print_from_preview() {
     drive key Escape
     wait_for 10 "the save dialog to close" gone "$dialog"
     # "Отменить", beside "Отправка на печать…", is the one control of the
-    # window besides the page that takes the focus.
+    # window besides the page that takes the focus. This first print is
+    # with Wine's spooler already, which waits on CUPS inside EndDoc: it
+    # cannot be withdrawn there, and comes out once CUPS answers.
     drive windowfocus --sync "$preview"
     drive key Tab space
     # Печать again: a print begins only once the one before has ended, so
     # the limit's message comes 30 s after this one, not after the first.
+    # This one waits for its turn at the spooler, so it is never begun.
     print_in_preview
     second=$(now)
     wait_for 60 "the limit's message" message_window
     elapsed=$(since "$second")
-    read_message "$found" "не отвечает" "the print service stalled"
+    read_message "$found" "не отправлена" "the print service stalled"
     limitMessage=$message
     awk -v e="$elapsed" 'BEGIN { exit !(e >= 29.5) }' \
         || fail "the limit came $elapsed s after the second print: the first was not cancelled"
-    cups_resume
     note "the print service stalled: the window answered within $answered s, \"Отменить\" gave the print up, the limit came after $elapsed s: \"$limitMessage\""
+
+    # The service back: the page handed over before it stalled comes out,
+    # the one given up before its turn never does, and the next print
+    # reaches the queue.
+    before=$(cups_pdf_count)
+    cups_resume
+    wait_for 60 "the page handed over before the stall to come out" cups_pdf_after "$before"
+    before=$(cups_pdf_count)
+    print_in_preview
+    wait_for 60 "the page printed once the service is back" cups_pdf_after "$before"
+    if message_window; then
+        read_message "$found" "" "printing once the service is back"
+        fail "printing once the service is back said \"$message\""
+    fi
+    # Jobs go to CUPS one at a time, so a page given up would have come out
+    # before this one: the queue has printed the first page, the one handed
+    # over and this one, and nothing else.
+    local printed
+    printed=$(grep -c "^\"$pdfQueue|" "$cups_dir/log/page_log")
+    [ "$printed" -eq 3 ] || fail "$pdfQueue printed $printed pages, not 3: a page given up came out"
+    note "the service back: the page handed over came out, the one given up did not, the next print reached $pdfQueue"
 }
 
 # --- The installed program, driven -------------------------------------------
