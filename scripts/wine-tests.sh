@@ -26,7 +26,8 @@
 # Windows one is measured against (without it the positions are not compared);
 # ZORVEL_JOBS: parallel compile jobs (default: all processors).
 # Needs what scripts/setup.sh installs: g++-mingw-w64-x86-64-posix, wine64,
-# dpkg-dev, msitools, wixl, locales, xvfb, xdotool, poppler-utils, imagemagick.
+# dpkg-dev, msitools, wixl, locales, xvfb, xdotool, xclip, poppler-utils, imagemagick,
+# python3, cups, cups-client, printer-driver-cups-pdf.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

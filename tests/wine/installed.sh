@@ -6,7 +6,12 @@
 # numbers, Ctrl+P, the previewed page saved as PDF through the preview's own
 # save dialog, the end through "Файл" → "Выход"; the PDF read back, and its
 # words measured against the page the Linux build prints for the same marks.
-# Then a silent uninstall, which leaves the key, and an upgrade, which leaves
+# Between the save and the end the page is printed from the preview, to a
+# cupsd of the test's own (private-cups.sh) whose cups-pdf queues are Wine's
+# printers: the printed page measured against the saved one by its ink
+# (ink_offsets.py), a queue refusing jobs, the service stalled and back; and
+# once more, after a second start, on a queue whose printable area starts
+# inside the paper. Then a silent uninstall, which leaves the key, and an upgrade, which leaves
 # one entry in "Programs and Features" and the key's values as they were; the
 # older version after the newer one is refused.
 #
