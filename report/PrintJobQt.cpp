@@ -60,10 +60,6 @@ bool abandoned(Shared &shared)
     return shared.abandoned;
 }
 
-// QPainter::end() on Qt's Windows printer is true whatever the spooler did:
-// EndPage() and EndDoc() failing, that is the spooler not taking the job, is
-// told only as a message of the print engine (qErrnoWarning). A handler ahead of the
-// program's hears it on the thread that prints, and passes every message on.
 // Taken by the thread whose document is with the spooler. Never destroyed: a
 // thread given up may hold it still when the program ends.
 std::timed_mutex &spoolerTurn()
@@ -72,6 +68,11 @@ std::timed_mutex &spoolerTurn()
     return *turn;
 }
 
+// QPainter::end() on Qt's Windows printer is true whatever the spooler did:
+// EndPage() and EndDoc() failing, that is the spooler not taking the job, is
+// told only as a message of the print engine (qErrnoWarning). A handler
+// ahead of the program's hears it on the thread that prints, and passes
+// every message on.
 thread_local bool t_listening = false;
 thread_local bool t_endFailed = false;
 std::atomic<QtMessageHandler> g_nextHandler {nullptr};
@@ -142,7 +143,8 @@ Notice print(const Request &request, Shared &shared)
         if (abandoned(shared))
             return Notice::Cancelled;
     }
-    // Given up while the printer was being made: nothing is begun.
+    // Given up while the printer was being made or the turn awaited:
+    // nothing is begun.
     {
         const std::lock_guard lock(shared.mutex);
         if (shared.abandoned)
