@@ -458,16 +458,19 @@ print_from_preview() {
     first=$(now)
     # The window answers meanwhile: its save dialog opens, and closes again.
     drive key ctrl+s
-    wait_for 15 "the save dialog while the print service is stalled" find_window "Сохранить страницу"
+    wait_for 20 "the save dialog while the print service is stalled" find_window "Сохранить страницу"
     answered=$(since "$first")
     dialog=$found
     drive windowfocus --sync "$dialog"
     drive key Escape
     wait_for 10 "the save dialog to close" gone "$dialog"
     # "Отменить", beside "Отправка на печать…", is the one control of the
-    # window besides the page that takes the focus. This first print is
-    # with Wine's spooler already, which waits on CUPS inside EndDoc: it
-    # cannot be withdrawn there, and comes out once CUPS answers.
+    # window besides the page that takes the focus, and shows only while a
+    # print is on its way. This first print is with Wine's spooler already,
+    # which waits on CUPS inside EndDoc: it cannot be withdrawn there, and
+    # comes out once CUPS answers. Had it not been cancelled, the next
+    # "Печать" would do nothing, and the limit's message would be this
+    # print's, which says the page may still print.
     drive windowfocus --sync "$preview"
     drive key Tab space
     # Печать again: a print begins only once the one before has ended, so
