@@ -128,6 +128,7 @@ void Printers::startLook(int look)
     // outlive it, waiting on a stalled service.
     std::thread([hub = m_hub, look, title = m_title, choices = Choices::of(m_printer.get())] {
         loadPrinterSupportOnce(&Printers::makeScreenPrinter);
+        prepareLookThread();
         std::unique_ptr<QPrinter> printer = makeReportPrinter(title, choices);
         std::unique_lock lock(hub->mutex);
         if (!hub->owner) {

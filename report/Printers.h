@@ -74,9 +74,11 @@ private:
     void collect();
     void adopt(int look, std::unique_ptr<QPrinter> printer);
 
-    // The platform's part (PrintersCups.cpp, PrintersWin.cpp): a printer for
-    // the screen, made on the calling thread, which is never the window's.
+    // The platform's part (PrintersCups.cpp, PrintersWin.cpp), on a thread
+    // that is never the window's: a printer for the screen, made on it; and
+    // the thread made ready to look for the report's printer.
     static std::unique_ptr<QPrinter> makeScreenPrinter();
+    static void prepareLookThread();
 
     QString m_title;
     std::shared_ptr<Hub> m_hub;
