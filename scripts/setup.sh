@@ -18,7 +18,7 @@ build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev
 fonts-liberation2 fonts-liberation
 libgtest-dev libbenchmark-dev
-poppler-utils xvfb xauth xdotool
+poppler-utils xvfb xauth xdotool xclip
 clang libclang-rt-14-dev valgrind
 g++-mingw-w64-x86-64-posix wine64 dpkg-dev msitools wixl locales
 debhelper fakeroot lintian appstream desktop-file-utils man-db

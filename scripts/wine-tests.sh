@@ -27,9 +27,10 @@
 # Windows one is measured against (without it the positions are not compared);
 # ZORVEL_JOBS: parallel compile jobs (default: all processors).
 # Needs what scripts/setup.sh installs: g++-mingw-w64-x86-64-posix, wine64,
-# dpkg-dev, msitools, wixl, locales, xvfb, xdotool, poppler-utils. The
-# installed-program test also takes screenshots where ImageMagick's import is
-# there; setup.sh does not install it, and without it there are none.
+# dpkg-dev, msitools, wixl, locales, xvfb, xdotool, xclip, poppler-utils,
+# python3, cups, cups-client, printer-driver-cups-pdf. The installed-program
+# test also takes screenshots where ImageMagick's import is there; setup.sh
+# does not install it, and without it there are none.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

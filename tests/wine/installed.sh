@@ -6,7 +6,12 @@
 # numbers, Ctrl+P, the previewed page saved as PDF through the preview's own
 # save dialog, the end through "Файл" → "Выход"; the PDF read back, and its
 # words measured against the page the Linux build prints for the same marks.
-# Then a silent uninstall, which leaves the key, and an upgrade, which leaves
+# Between the save and the end the page is printed from the preview, to a
+# cupsd of the test's own (private-cups.sh) whose cups-pdf queues are Wine's
+# printers: the printed page measured against the saved one by its ink
+# (ink_offsets.py), a queue refusing jobs, the service stalled and back; and
+# once more, after a second start, on a queue whose printable area starts
+# inside the paper. Then a silent uninstall, which leaves the key, and an upgrade, which leaves
 # one entry in "Programs and Features" and the key's values as they were; the
 # older version after the newer one is refused.
 #
@@ -26,6 +31,8 @@ set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$(dirname "$0")/../support/xsession.sh"
+# shellcheck source-path=SCRIPTDIR source=private-cups.sh
+. "$(dirname "$0")/private-cups.sh"
 
 note() { echo "wine-installed: $*"; }
 # Numbers are read and written with a point whatever the locale the run takes.
@@ -68,6 +75,8 @@ drive_session() {
     open_preview 30
     look "$1" preview
     save_preview 30 "the PDF" "$pdfTyped" "$pdfFile"
+    # The Windows run prints from the preview too (print_from_preview).
+    [ -z "${preview_steps-}" ] || "$preview_steps"
     close_preview
     # Then "Файл", last item "Выход".
     click_menu FileMenu
@@ -85,6 +94,40 @@ look() {
 # Every word's box of a PDF, one line each: text xMin yMin xMax yMax, in points.
 word_boxes() {
     pdftotext -bbox "$1" - | sed -n 's/.*<word xMin="\([^"]*\)" yMin="\([^"]*\)" xMax="\([^"]*\)" yMax="\([^"]*\)">\(.*\)<\/word>.*/\5 \1 \2 \3 \4/p'
+}
+
+# words_within REFERENCE PDF NAME: every word of PDF, in order, is the word of
+# REFERENCE and stands where it does, each edge within the tolerance. What
+# differs goes to $work/NAME.txt; the worst offset, and the mean shift in x and
+# y (what a page moved whole shows), to $work/NAME.sum.
+words_within() {
+    word_boxes "$1" >"$work/$3.reference"
+    word_boxes "$2" >"$work/$3.words"
+    [ -s "$work/$3.reference" ] || fail "the reference page $(basename "$1") has no words"
+    awk -v tol="$tolerance" '
+        function abs(v) { return v < 0 ? -v : v }
+        NR == FNR { reference[FNR] = $0; n = FNR; next }
+        {
+            m = FNR
+            if (m > n) { print "extra word " $0; bad = 1; next }
+            split(reference[m], r, " ")
+            if (r[1] != $1) { print "word " m " is \"" $1 "\", on the reference \"" r[1] "\""; bad = 1; next }
+            dx += $2 - r[2]; dy += $3 - r[3]; compared++
+            far = 0
+            for (i = 2; i <= 5; i++) {
+                d = abs($i - r[i])
+                if (d > worst) worst = d
+                if (d > far) far = d
+            }
+            if (far > tol) { printf "\"%s\" stands %.3f mm off\n", $1, far * 25.4 / 72; bad = 1 }
+        }
+        END {
+            if (FNR < n) { print "the page lacks " n - FNR " words"; bad = 1 }
+            if (compared) { dx /= compared; dy /= compared }
+            printf "worst offset %.4f mm over %d words, mean shift %+.3f mm x, %+.3f mm y\n",
+                worst * 25.4 / 72, n, dx * 25.4 / 72, dy * 25.4 / 72 > "/dev/stderr"
+            exit bad
+        }' "$work/$3.reference" "$work/$3.words" >"$work/$3.txt" 2>"$work/$3.sum"
 }
 
 fail() {
@@ -156,7 +199,7 @@ wine_tool() {
 }
 wine=$(wine_tool wine64) || skip "wine64 is not installed"
 wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
-for tool in Xvfb xdotool pdftotext msiinfo localedef iconv; do
+for tool in Xvfb xdotool xclip pdftotext pdfinfo pdftoppm python3 msiinfo localedef iconv; do
     command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
 done
 [ -f /usr/share/i18n/locales/ru_RU ] || skip "the ru_RU locale source is missing (apt-get install locales)"
@@ -171,6 +214,7 @@ cleanup() {
     # Only this run's server: without WINEPREFIX, -k would reach ~/.wine's.
     [ "${WINEPREFIX-}" != "$work/prefix" ] || "$wineserver" -k >/dev/null 2>&1 || true
     [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
+    cups_stop
     wait 2>/dev/null || true
     if [ "$status" -eq 0 ] && [ -z "${ZORVEL_KEEP_WORK-}" ]; then
         rm -rf "$work"
@@ -203,6 +247,28 @@ if [ -n "$linux" ]; then
         linux=
     fi
 fi
+
+# Wine's printers are the queues of the CUPS it finds: one of the test's own,
+# with two cups-pdf queues, A4 by default as on most CUPS set-ups. The second
+# one's PPD says its printable area starts some millimetres in from the
+# paper's edges, as a real printer's does (Wine then reports PHYSICALOFFSETX/Y).
+# Made before the prefix, so that Wine never asks the machine's CUPS.
+cups_start "$work/cups" \
+    || skip "no private print service here (cupsd, printer-driver-cups-pdf, unshare as root)"
+pdfQueue=zorvel-pdf
+marginQueue=zorvel-margins
+cupsPdfPpd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+[ -f "$cupsPdfPpd" ] || skip "cups-pdf's PPD is missing (apt-get install printer-driver-cups-pdf)"
+# Letter's printable area: 18 pt (6.35 mm) in from the left, 12 pt (4.23 mm)
+# from the top, 9 pt from the bottom, 18 pt from the right; for ANSI A too,
+# the same paper, which Wine takes for Letter first.
+sed -E 's|^\*ImageableArea (Letter/US Letter\|AnsiA/ANSI A): .*|*ImageableArea \1: "18 9 594 780"|' \
+    "$cupsPdfPpd" >"$work/margins.ppd"
+[ "$(grep -c '^\*ImageableArea .*: "18 9 594 780"' "$work/margins.ppd")" -eq 2 ] \
+    || fail "cannot make the PPD with a printable area"
+cups_add_queue "$pdfQueue" "$cupsPdfPpd"
+cups_add_queue "$marginQueue" "$work/margins.ppd"
+cups_default "$pdfQueue"
 
 # A Russian workstation: Wine takes the Windows locale (code pages 1251 and
 # 866, the regional comma) from the Unix one, which it needs installed to read
@@ -323,6 +389,152 @@ if reg_query 'HKLM\Software\Talvex\Morindal' /reg:64 | grep -q REG_SZ; then
 fi
 note "key HKLM\\Software\\WOW6432Node\\Talvex\\Morindal holds the five values"
 
+# --- Printing from the preview, through the private CUPS ----------------------
+# message_window: sets found to a window captioned "Зорвел" that is neither the
+# main window nor the preview: a message box of the preview's.
+message_window() {
+    for window in $(program_windows); do
+        [ "$window" != "$main" ] && [ "$window" != "$preview" ] || continue
+        if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "Зорвел" ]; then
+            found=$window
+            return 0
+        fi
+    done
+    return 1
+}
+
+clipboard_has() {
+    case "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" in
+    *"$1"*) return 0 ;;
+    esac
+    return 1
+}
+
+# read_message WINDOW WORDS WHAT: the message box WINDOW must say WORDS (what
+# it says: WHAT). A message box on Windows puts its text on the clipboard on
+# Ctrl+C, which Wine hands to the X server's. Closed then; message holds the
+# text, on one line.
+read_message() {
+    drive windowfocus --sync "$1"
+    drive key ctrl+c
+    if ! wait_for_quietly 10 clipboard_has "---"; then
+        fail "$3: a message box that cannot be read"
+    fi
+    message=$(timeout 5 xclip -o -selection clipboard | tr -d '\r' \
+        | grep -v -e '^---' -e '^Зорвел$' -e '^OK *$' | tr '\n' ' ' | sed 's/ *$//')
+    case $message in
+    *"$2"*) ;;
+    *) fail "$3: the message says \"$message\"" ;;
+    esac
+    drive key Return
+    wait_for 10 "the message box to close" gone "$1"
+}
+
+# wait_for_quietly SECONDS COMMAND...: like wait_for, but returns 1 instead of
+# failing once SECONDS have passed.
+wait_for_quietly() {
+    local tries=$(($1 * 10))
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# print_in_preview: "Печать" (Ctrl+P) in the preview.
+print_in_preview() {
+    drive windowfocus --sync "$preview"
+    drive key ctrl+p
+}
+
+# print_from_preview: in the preview of the expert's session, once its page is
+# saved. The page printed on the default queue (an A4 one) is kept as
+# printed.pdf; the queue refusing jobs must be told; with the service stalled
+# the window must go on answering, "Отменить" must give the print up, and the
+# limit must end a print the service never takes.
+print_from_preview() {
+    local before
+    before=$(cups_pdf_count)
+    print_in_preview
+    wait_for 60 "the page printed through CUPS" cups_pdf_after "$before"
+    cp "$(cups_newest_pdf)" "$work/printed.pdf"
+    if message_window; then
+        read_message "$found" "" "printing to $pdfQueue"
+        fail "printing to $pdfQueue said \"$message\""
+    fi
+    # The job's name as CUPS has it, and the title in Wine's PostScript.
+    local queue job name title
+    IFS='|' read -r queue job name _ <<<"$(cups_last_job)"
+    title=$(grep -a -m 1 '^%%Title: ' "$(cups_document "$job")" | sed 's/^%%Title: //' | tr -d '\r')
+    note "printed through CUPS on $queue: job name \"$name\", PostScript title \"$title\""
+
+    cups_reject "$pdfQueue"
+    before=$(cups_pdf_count)
+    print_in_preview
+    wait_for 30 "the message that $pdfQueue refused the page" message_window
+    read_message "$found" "не отправлена" "the queue refusing jobs"
+    refusedMessage=$message
+    [ "$(cups_pdf_count)" -eq "$before" ] || fail "the refused page printed"
+    cups_accept "$pdfQueue"
+    note "the queue refusing jobs: \"$refusedMessage\""
+
+    cups_pause
+    local first second answered elapsed
+    print_in_preview
+    first=$(now)
+    # The window answers meanwhile: its save dialog opens, and closes again.
+    drive key ctrl+s
+    wait_for 20 "the save dialog while the print service is stalled" find_window "Сохранить страницу"
+    answered=$(since "$first")
+    dialog=$found
+    drive windowfocus --sync "$dialog"
+    drive key Escape
+    wait_for 10 "the save dialog to close" gone "$dialog"
+    # "Отменить", beside "Отправка на печать…", is the one control of the
+    # window besides the page that takes the focus, and shows only while a
+    # print is on its way. This first print is with Wine's spooler already,
+    # which waits on CUPS inside EndDoc: it cannot be withdrawn there, and
+    # comes out once CUPS answers. Had it not been cancelled, the next
+    # "Печать" would do nothing, and the limit's message would be this
+    # print's, which says the page may still print.
+    drive windowfocus --sync "$preview"
+    drive key Tab space
+    # Печать again: a print begins only once the one before has ended, so
+    # the limit's message comes 30 s after this one, not after the first.
+    # This one waits for its turn at the spooler, so it is never begun.
+    print_in_preview
+    second=$(now)
+    wait_for 60 "the limit's message" message_window
+    elapsed=$(since "$second")
+    read_message "$found" "не отправлена" "the print service stalled"
+    limitMessage=$message
+    awk -v e="$elapsed" 'BEGIN { exit !(e >= 29.5) }' \
+        || fail "the limit came $elapsed s after the second print: the first was not cancelled"
+    note "the print service stalled: the window answered within $answered s, \"Отменить\" gave the print up, the limit came after $elapsed s: \"$limitMessage\""
+
+    # The service back: the page handed over before it stalled comes out,
+    # the one given up before its turn never does, and the next print
+    # reaches the queue.
+    before=$(cups_pdf_count)
+    cups_resume
+    wait_for 60 "the page handed over before the stall to come out" cups_pdf_after "$before"
+    before=$(cups_pdf_count)
+    print_in_preview
+    wait_for 60 "the page printed once the service is back" cups_pdf_after "$before"
+    if message_window; then
+        read_message "$found" "" "printing once the service is back"
+        fail "printing once the service is back said \"$message\""
+    fi
+    # Jobs go to CUPS one at a time, so a page given up would have come out
+    # before this one: the queue has printed the first page, the one handed
+    # over and this one, and nothing else.
+    local printed
+    printed=$(grep -c "^\"$pdfQueue|" "$cups_dir/log/page_log")
+    [ "$printed" -eq 3 ] || fail "$pdfQueue printed $printed pages, not 3: a page given up came out"
+    note "the service back: the page handed over came out, the one given up did not, the next print reached $pdfQueue"
+}
+
 # --- The installed program, driven -------------------------------------------
 mkdir -p "$drive_c/zorvel-out"
 pdfTyped='C:\zorvel-out\appendix.pdf'
@@ -337,7 +549,9 @@ note "main window at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT, shown after $(
 check_main_window
 sleep 1
 look "$work" started
+preview_steps=print_from_preview
 drive_session "$work"
+preview_steps=
 code=0
 wait "$program" || code=$?
 program=
@@ -348,32 +562,78 @@ note "program ended with exit code $code after $(since "$mark") s"
 check_page "$pdfFile" "$work/appendix.txt"
 note "the printed page reads: $expected"
 
+# --- The page CUPS printed where the saved page stands --------------------------
+# printed_like_saved NAME SAVED PRINTED WHAT: PRINTED, the page a queue printed,
+# is Letter, holds the words of SAVED, the page the preview saved, and each
+# word's ink stands within 0.1 mm of where it stands on SAVED (the two makers'
+# fonts give a word boxes of different heights, so the ink is measured:
+# tests/wine/ink_offsets.py). The worst offset goes to $work/NAME.sum.
+printed_like_saved() {
+    local size
+    size=$(pdfinfo "$3" | sed -n 's/^Page size: *//p')
+    case $size in
+    "612 x 792 pts"*) ;;
+    *) fail "the page $4 printed is not Letter but $size" ;;
+    esac
+    word_boxes "$2" | cut -d' ' -f1 | sort >"$work/$1.saved-words"
+    word_boxes "$3" | cut -d' ' -f1 | sort >"$work/$1.words"
+    [ -s "$work/$1.saved-words" ] || fail "the saved page has no words"
+    cmp -s "$work/$1.saved-words" "$work/$1.words" \
+        || fail "the page $4 printed has other words than the saved page: $(diff "$work/$1.saved-words" "$work/$1.words" | head -n 5 | tr '\n' ' ')"
+    python3 "$(dirname "$0")/ink_offsets.py" "$2" "$3" 0.1 >"$work/$1.txt" 2>"$work/$1.sum" \
+        || { head -n 20 "$work/$1.txt" >&2; fail "the page $4 printed stands off the saved page: $(cat "$work/$1.sum")"; }
+}
+printed_like_saved printed "$pdfFile" "$work/printed.pdf" "$pdfQueue (A4 by default)"
+note "the page CUPS printed on $pdfQueue (A4 by default) is Letter with every word within 0.1 mm of the saved page: $(cat "$work/printed.sum")"
+
+# --- A printer whose printable area starts inside the paper ---------------------
+# The second queue's PPD keeps 6.35 mm at the left and 4.23 mm at the top
+# unprintable, which Wine's printer reports as PHYSICALOFFSETX/Y, as a real
+# printer's driver does. Printed from a fresh start's preview, whose page (no
+# marks) is saved first.
+cups_default "$marginQueue"
+marginsTyped='C:\zorvel-out\margins.pdf'
+marginsFile=$drive_c/zorvel-out/margins.pdf
+log=$work/zorvel-margins.log
+(cd "$programDir" && exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe') >"$log" 2>&1 &
+program=$!
+main_window 60 "the main window, started again"
+open_preview 30
+save_preview 30 "the second PDF" "$marginsTyped" "$marginsFile"
+before=$(cups_pdf_count)
+print_in_preview
+wait_for 60 "the page printed on $marginQueue" cups_pdf_after "$before"
+cp "$(cups_newest_pdf)" "$work/printed-margins.pdf"
+if message_window; then
+    read_message "$found" "" "printing to $marginQueue"
+    fail "printing to $marginQueue said \"$message\""
+fi
+close_preview
+# "Файл", "Выход" as before; the pointer is still where that click left it,
+# and a move there would never complete.
+drive mousemove --sync $((originX + 300)) $((originY + 250))
+click_at 20 $((-menuBar / 2))
+sleep 0.5
+drive key Up Return
+wait_for 30 "the program to end" ended
+code=0
+wait "$program" || code=$?
+program=
+[ "$code" -eq 0 ] || fail "the program's exit code is $code after printing on $marginQueue"
+IFS='|' read -r queue job _ <<<"$(cups_last_job)"
+[ "$queue" = "$marginQueue" ] || fail "the second print went to $queue, not $marginQueue"
+# Wine's driver writes the printable area it placed the page in (in whole
+# points, rounded through its 300 dpi).
+grep -Eaq '^%%BoundingBox: 18 [89] 594 780' "$(cups_document "$job")" \
+    || fail "Wine's PostScript for $marginQueue does not place the page in its printable area"
+printed_like_saved margins "$marginsFile" "$work/printed-margins.pdf" "$marginQueue"
+note "the page printed on $marginQueue, printable from 6.35 mm left and 4.23 mm top, is Letter with every word within 0.1 mm of the saved page: $(cat "$work/margins.sum")"
+
 # --- The words where the Linux build puts them --------------------------------
 if [ -n "$linux" ]; then
     wait "$linuxPid" || { cat "$work/linux/run.log" >&2; fail "the Linux reference run failed"; }
     linuxPid=
-    word_boxes "$work/linux/linux.pdf" >"$work/linux.words"
-    word_boxes "$pdfFile" >"$work/windows.words"
-    [ -s "$work/linux.words" ] || fail "the Linux page has no words"
-    awk -v tol="$tolerance" '
-        function abs(v) { return v < 0 ? -v : v }
-        NR == FNR { linux[FNR] = $0; n = FNR; next }
-        {
-            m = FNR
-            if (m > n) { print "extra word " $0; bad = 1; next }
-            split(linux[m], l, " ")
-            if (l[1] != $1) { print "word " m " is \"" $1 "\", on Linux \"" l[1] "\""; bad = 1; next }
-            for (i = 2; i <= 5; i++) {
-                d = abs($i - l[i])
-                if (d > worst) worst = d
-                if (d > tol) { printf "\"%s\" stands %.3f mm off\n", $1, d * 25.4 / 72; bad = 1; break }
-            }
-        }
-        END {
-            if (FNR < n) { print "the Windows page lacks " n - FNR " words"; bad = 1 }
-            printf "worst offset %.4f mm over %d words\n", worst * 25.4 / 72, n > "/dev/stderr"
-            exit bad
-        }' "$work/linux.words" "$work/windows.words" >"$work/positions.txt" 2>"$work/positions.sum" \
+    words_within "$work/linux/linux.pdf" "$pdfFile" positions \
         || { head -n 20 "$work/positions.txt" >&2; fail "words stand off the Linux page's places"; }
     note "every word within 0.1 mm of the Linux page: $(cat "$work/positions.sum")"
 else

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Qt's printers come from CUPS here.
+#include "report/Printers.h"
+
+#include <QPrinter>
+#include <cups/cups.h>
+
+namespace zorvel {
+
+namespace {
+
+const char *noPassword(const char *, http_t *, const char *, const char *, void *)
+{
+    // libcups would ask on a terminal, which no one may watch: the thread
+    // would wait for ever. A service that wants a password lists nothing.
+    return nullptr;
+}
+
+} // namespace
+
+void Printers::prepareLookThread()
+{
+    cupsSetPasswordCB2(noPassword, nullptr);
+}
+
+std::unique_ptr<QPrinter> Printers::makeScreenPrinter()
+{
+    // libcups keeps its server for each thread: this one is told of a server
+    // that cannot exist, so Qt finds no printer at once instead of waiting on
+    // a service that may have stalled. A screen printer needs none.
+    cupsSetServer("/nonexistent/zorvel-screen-printer-needs-no-print-service");
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    return printer;
+}
+
+} // namespace zorvel
