@@ -20,7 +20,9 @@
 # MSI: zorvel-1.0.0-x64.msi from packaging/windows/build-msi.sh; LINUX_ZORVEL:
 # the Linux build's program, whose page is the reference for the word
 # positions; NEWER_MSI: the same build stamped with a higher version, for the
-# upgrade. Without either, that part is skipped, and said so.
+# upgrade, skipped without it, and said so. The clicks go where the Linux
+# build's zorvel-layout, beside LINUX_ZORVEL or named by ZORVEL_LAYOUT_TOOL,
+# says the widgets stand: without either the test fails, saying so.
 # The Linux program runs in a mount namespace of its own with an empty tmpfs
 # over /etc/xdg, like tests/realx, so the machine's settings are never touched;
 # Wine runs in a prefix under a temporary folder, never ~/.wine.
