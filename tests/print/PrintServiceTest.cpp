@@ -7,6 +7,7 @@
 // program closing while a job is on its way ends cleanly.
 #include "core/FeatureCatalogue.h"
 #include "report/PrintJob.h"
+#include "report/Printers.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
 #include "tests/print/PrivateCups.h"
@@ -33,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <signal.h>
 #include <thread>
 
@@ -177,7 +179,8 @@ public:
     Thaw(qint64 pid, std::chrono::milliseconds after, int signal = SIGCONT)
         : m_thread([this, pid, after, signal] {
             std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, after, [this] { return m_standDown; })) {
+            // Never 0 or less: kill(2) would reach a whole process group.
+            if (pid > 0 && !m_done.wait_for(lock, after, [this] { return m_standDown; })) {
                 ::kill(pid_t(pid), signal);
                 m_fired = true;
             }
@@ -225,7 +228,8 @@ private slots:
     void stalledServiceLeavesTheWindowsAlive();
     void stalledServiceNeverHoldsTheWindow_data();
     void stalledServiceNeverHoldsTheWindow();
-    void printerIsFoundAgainAfterARestart();
+    void printerIsFoundAgainOnceTheServiceIsBack_data();
+    void printerIsFoundAgainOnceTheServiceIsBack();
     void printCommandDuringAStallOpensItsPreview();
     void secondPreviewWhileSendingOpensAtOnce();
     void cancelledPrintIsNotSent();
@@ -494,44 +498,73 @@ void PrintServiceTest::stalledServiceNeverHoldsTheWindow()
              qPrintable(told.messages.first()));
 }
 
-void PrintServiceTest::printerIsFoundAgainAfterARestart()
+void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack_data()
 {
-    // The program starts on a stalled service, so its printer is made while
-    // the service does not answer; the service is then restarted. The next
-    // "Печать" reaches the queue, without a restart of the program.
-    m_cups.pause();
+    // A stalled service is ended as a restart ends it: nothing it held is
+    // answered. A stopped one refuses every connection. Either way the
+    // program's printer is made while the service does not answer, so it
+    // has no queue; two copies chosen on it, as the print set-up may, go
+    // with the printer found in its place.
+    QTest::addColumn<bool>("stall");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QString>("toldMeanwhile");
+    QTest::newRow("restarted after a stall") << true << 1 << u"Служба печати не отвечает: за 3 с"_s;
+    QTest::newRow("started after a stop") << false << 2 << u"Принтер не выбран."_s;
+}
+
+void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack()
+{
+    // The next "Печать" after the service is back reaches the queue, without
+    // a restart of the program.
+    QFETCH(bool, stall);
+    QFETCH(int, copies);
+    QFETCH(QString, toldMeanwhile);
+    if (stall)
+        m_cups.pause();
+    else
+        m_cups.stop();
     zorvel::test::SettingsRoot root;
-    Told stalled, restarted;
+    Told meanwhile, back;
     qint64 longestMs = -1;
     int jobsBefore = -1;
     {
-        // Ended as a restart ends a stalled service: nothing it held is answered.
-        const Thaw thaw(m_cups.processId(), 10s, SIGKILL);
+        std::optional<Thaw> thaw;
+        if (stall)
+            thaw.emplace(m_cups.processId(), 10s, SIGKILL);
         zorvel::test::ProgramWindows windows(root.key());
+        if (copies != 1) {
+            Printers &printers = windows.report().printers();
+            QTRY_VERIFY_WITH_TIMEOUT(printers.current(), 10000);
+            QVERIFY(!Printers::reachesPrinter(*printers.current()));
+            printers.current()->setCopyCount(copies);
+        }
         windows.onPreview([&](TQRPreviewWindow *window) {
             const Heartbeat heartbeat;
-            stalled = printAndWait(window);
+            meanwhile = printAndWait(window);
             longestMs = heartbeat.longestMs();
 
             m_cups.stop();
             jobsBefore = int(m_cups.completedJobs(0, 0).size());
             QString why;
             QVERIFY2(m_cups.start(why), qPrintable(why));
-            restarted = printAndWait(window);
+            back = printAndWait(window);
         });
         windows.print();
     }
 
-    qInfo("stalled: %s (the event loop's longest pause %lld ms); restarted: %s",
-          qPrintable((stalled.messages + QStringList {stalled.status}).join(u" | "_s)), longestMs,
-          qPrintable((restarted.messages + QStringList {restarted.status}).join(u" | "_s)));
-    QCOMPARE(stalled.messages.size(), 1);
-    QVERIFY2(stalled.messages.first().startsWith(u"Служба печати не отвечает"_s),
-             qPrintable(stalled.messages.first()));
+    qInfo("meanwhile: %s (the event loop's longest pause %lld ms); back: %s",
+          qPrintable((meanwhile.messages + QStringList {meanwhile.status}).join(u" | "_s)),
+          longestMs, qPrintable((back.messages + QStringList {back.status}).join(u" | "_s)));
+    QCOMPARE(meanwhile.messages.size(), 1);
+    QVERIFY2(meanwhile.messages.first().startsWith(toldMeanwhile),
+             qPrintable(meanwhile.messages.first()));
     QVERIFY2(longestMs < 200, qPrintable(u"the window did not answer for %1 ms"_s.arg(longestMs)));
-    QCOMPARE(restarted.messages, QStringList());
-    QCOMPARE(restarted.status, u"Страница отправлена на печать."_s);
-    QCOMPARE(m_cups.completedJobs(jobsBefore + 1).size(), qsizetype(jobsBefore + 1));
+    QCOMPARE(back.messages, QStringList());
+    QCOMPARE(back.status, u"Страница отправлена на печать."_s);
+    const QStringList jobs = m_cups.completedJobs(jobsBefore + 1);
+    QCOMPARE(jobs.size(), qsizetype(jobsBefore + 1));
+    // id|title|copies|media|sides
+    QCOMPARE(jobs.last().split(u'|').value(2), QString::number(copies));
 }
 
 void PrintServiceTest::printCommandDuringAStallOpensItsPreview()
