@@ -81,7 +81,9 @@ EOF
     cups_pid=$!
     export CUPS_SERVER=$cups_dir/cups.sock
     local tries=100
-    until lpstat -r </dev/null 2>/dev/null | grep -q 'is running'; do
+    # lpstat speaks the caller's language (CUPS has its own Russian texts):
+    # the answer is read in English.
+    until LC_ALL=C LANG=C lpstat -r </dev/null 2>/dev/null | grep -q 'is running'; do
         kill -0 "$cups_pid" 2>/dev/null || { cat "$cups_dir/cupsd.out" >&2; fail "cupsd ended at its start"; }
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || fail "the private cupsd does not answer"
