@@ -4,14 +4,13 @@
 // and waits on a stalled service in the thread that paints; so the page goes
 // to the service as a PDF, from a thread of its own, and the service's answer
 // is what the user is told.
+#include "report/JobThread.h"
 #include "report/PrintJob.h"
 
 #include <QBuffer>
-#include <QMetaObject>
 #include <QPrinter>
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cups/cups.h>
 #include <functional>
 #include <memory>
@@ -47,30 +46,15 @@ struct Answer {
     int jobId = 0;
 };
 
-// Shared by the job and its thread; the last of the two to let go frees it.
-struct Shared {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    bool abandoned = false;
-    Answer answer;
-    // Where the answer goes, while someone still listens; guarded by `mutex`.
-    QObject *listener = nullptr;
-    std::function<void(const Answer &)> deliver;
-};
+using Thread = JobThread<Answer>;
+using Shared = Thread::Shared;
 
 // How often a wait on the service looks whether the job was given up.
 constexpr double PollSeconds = 0.25;
 
-bool abandoned(Shared &shared)
-{
-    const std::lock_guard lock(shared.mutex);
-    return shared.abandoned;
-}
-
 int keepWaiting(http_t *, void *data)
 {
-    return abandoned(*static_cast<Shared *>(data)) ? 0 : 1;
+    return Thread::abandoned(*static_cast<Shared *>(data)) ? 0 : 1;
 }
 
 const char *noPassword(const char *, http_t *, const char *, const char *, void *)
@@ -127,7 +111,7 @@ Answer submit(const Request &request, Shared &shared)
         httpClose(http);
         return answer;
     };
-    if (abandoned(shared))
+    if (Thread::abandoned(shared))
         return withdraw();
 
     answer.stage = Answer::Stage::SendDocument;
@@ -143,7 +127,7 @@ Answer submit(const Request &request, Shared &shared)
     // a failed write, which the answer then explains.
     answer.status = cupsFinishDocument(http, request.printer.c_str());
     answer.connectionError = httpError(http);
-    if (abandoned(shared))
+    if (Thread::abandoned(shared))
         return withdraw();
     if (sent && answer.status <= IPP_STATUS_OK_CONFLICTING)
         answer.stage = Answer::Stage::Done;
@@ -151,20 +135,6 @@ Answer submit(const Request &request, Shared &shared)
         answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
     httpClose(http);
     return answer;
-}
-
-void run(Request request, std::shared_ptr<Shared> shared)
-{
-    const Answer answer = submit(request, *shared);
-    const std::lock_guard lock(shared->mutex);
-    shared->answer = answer;
-    shared->finished = true;
-    shared->done.notify_all();
-    // Posted while the lock keeps the listener alive; it runs on the
-    // listener's thread, and never once the listener is gone.
-    if (shared->listener)
-        QMetaObject::invokeMethod(
-            shared->listener, [shared] { shared->deliver(shared->answer); }, Qt::QueuedConnection);
 }
 
 // The service's answer in the user's words.
@@ -221,26 +191,8 @@ const char *sidesOf(const QPrinter &printer, const PreparedPage &page)
 
 } // namespace
 
-struct PrintJob::Submission {
-    std::shared_ptr<Shared> shared;
-    std::thread thread;
-
-    ~Submission()
-    {
-        bool ended = false;
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->listener = nullptr;
-            shared->abandoned = true;
-            ended = shared->finished;
-        }
-        // Never waited for: a thread still talking to a stalled service goes
-        // on alone with what it needs, and stops at its next chance.
-        if (ended)
-            thread.join();
-        else
-            thread.detach();
-    }
+struct PrintJob::Submission : Thread {
+    using Thread::Thread;
 };
 
 void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
@@ -276,14 +228,14 @@ void PrintJob::submitToPrintService()
     }
     request.pdf = pdf.data().toStdString();
 
-    auto shared = std::make_shared<Shared>();
-    shared->listener = this;
     const QString printer = name;
-    shared->deliver = [this, printer](const Answer &answer) {
-        finish(answer.stage == Answer::Stage::Done ? Outcome::Sent : Outcome::Failed,
-               messageFor(answer, printer));
-    };
-    m_submission.reset(new Submission {shared, std::thread(run, std::move(request), shared)});
+    m_submission.reset(new Submission(
+        this,
+        [this, printer](const Answer &answer) {
+            finish(answer.stage == Answer::Stage::Done ? Outcome::Sent : Outcome::Failed,
+                   messageFor(answer, printer));
+        },
+        [request = std::move(request)](Shared &shared) { return submit(request, shared); }));
 }
 
 } // namespace zorvel

@@ -5,6 +5,7 @@
 // and handing it to the spooler all may wait on the spooler, and under Wine on
 // CUPS behind it; none of it happens on the window's thread, and the report's
 // printer, which the print set-up and every preview share, is only read.
+#include "report/JobThread.h"
 #include "report/PrintJob.h"
 
 #include <QMarginsF>
@@ -27,6 +28,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using Notice = PrintJob::Notice;
+using Thread = JobThread<Notice>;
+using Shared = Thread::Shared;
 
 // What the thread takes along: values only, so that it never touches an
 // object of the program's, whatever happens to the program meanwhile.
@@ -39,26 +42,6 @@ struct Request {
     PreparedPage page;
     QString title;
 };
-
-// Shared by the job and its thread; the last of the two to let go frees it.
-struct Shared {
-    std::mutex mutex;
-    bool finished = false;
-    bool abandoned = false;
-    // Set once the job's document is begun: from then on it cannot be
-    // withdrawn.
-    bool handedOver = false;
-    Notice answer = Notice::Sent;
-    // Where the answer goes, while someone still listens; guarded by `mutex`.
-    QObject *listener = nullptr;
-    std::function<void(Notice)> deliver;
-};
-
-bool abandoned(Shared &shared)
-{
-    const std::lock_guard lock(shared.mutex);
-    return shared.abandoned;
-}
 
 // Taken by the thread whose document is with the spooler. Never destroyed: a
 // thread given up may hold it still when the program ends.
@@ -140,7 +123,7 @@ Notice print(const Request &request, Shared &shared)
     // here instead, a job given up meanwhile is never begun.
     std::unique_lock turn(spoolerTurn(), std::defer_lock);
     while (!turn.try_lock_for(std::chrono::milliseconds(250))) {
-        if (abandoned(shared))
+        if (Thread::abandoned(shared))
             return Notice::Cancelled;
     }
     // Given up while the printer was being made or the turn awaited:
@@ -165,41 +148,10 @@ Notice print(const Request &request, Shared &shared)
     return ended && !t_endFailed ? Notice::Sent : Notice::CannotFinish;
 }
 
-void run(Request request, std::shared_ptr<Shared> shared)
-{
-    const Notice answer = print(request, *shared);
-    const std::lock_guard lock(shared->mutex);
-    shared->answer = answer;
-    shared->finished = true;
-    // Posted while the lock keeps the listener alive; it runs on the
-    // listener's thread, and never once the listener is gone.
-    if (shared->listener)
-        QMetaObject::invokeMethod(
-            shared->listener, [shared] { shared->deliver(shared->answer); }, Qt::QueuedConnection);
-}
-
 } // namespace
 
-struct PrintJob::Submission {
-    std::shared_ptr<Shared> shared;
-    std::thread thread;
-
-    ~Submission()
-    {
-        bool ended = false;
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->listener = nullptr;
-            shared->abandoned = true;
-            ended = shared->finished;
-        }
-        // Never waited for: a thread still waiting on the spooler goes on
-        // alone with what it needs.
-        if (ended)
-            thread.join();
-        else
-            thread.detach();
-    }
+struct PrintJob::Submission : Thread {
+    using Thread::Thread;
 };
 
 void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
@@ -209,10 +161,7 @@ void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
 
 bool PrintJob::handedOver() const
 {
-    if (!m_submission)
-        return false;
-    const std::lock_guard lock(m_submission->shared->mutex);
-    return m_submission->shared->handedOver;
+    return m_submission && m_submission->handedOver();
 }
 
 void PrintJob::submitToPrintService()
@@ -229,15 +178,15 @@ void PrintJob::submitToPrintService()
     request.page = page();
     request.title = title();
 
-    auto shared = std::make_shared<Shared>();
-    shared->listener = this;
-    shared->deliver = [this](Notice answer) {
-        if (answer == Notice::Sent)
-            finish(Outcome::Sent, text(Notice::Sent));
-        else
-            fail(answer);
-    };
-    m_submission.reset(new Submission {shared, std::thread(run, std::move(request), shared)});
+    m_submission.reset(new Submission(
+        this,
+        [this](Notice answer) {
+            if (answer == Notice::Sent)
+                finish(Outcome::Sent, text(Notice::Sent));
+            else
+                fail(answer);
+        },
+        [request = std::move(request)](Shared &shared) { return print(request, shared); }));
 }
 
 } // namespace zorvel
