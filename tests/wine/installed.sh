@@ -345,8 +345,14 @@ install_msi() {
 # One server for the whole run, kept between the steps.
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
-"$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1 \
-    || { cat "$work/wineboot.log" >&2; fail "making the Wine prefix failed"; }
+# A prefix is made in seconds even on a loaded machine; one that is not made
+# in two minutes fails here, saying what Wine was doing, rather than at the
+# test's time limit with nothing said.
+if ! timeout 120 "$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1; then
+    cat "$work/wineboot.log" >&2
+    ps -eo pid,etimes,stat,args | grep -i '[w]ine\|[.]exe' | sed 's/^/  ps | /' >&2 || true
+    fail "making the Wine prefix failed or took more than 120 s"
+fi
 note "Wine prefix made in $(since "$started") s"
 
 # The page's face is Arial and the window's Times New Roman; Wine has neither.
