@@ -9,6 +9,7 @@
 #include "ui/DownButton.h"
 #include "ui/FeatureCaption.h"
 #include "ui/FontFamily.h"
+#include "ui/OptionButton.h"
 #include "ui/Pictures.h"
 #include "ui/RowGeometry.h"
 #include "ui/ScreenPlace.h"
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -109,6 +111,7 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     setUpPanels();
     setUpResultStrip();
     setUpMenu();
+    setUpKeys();
 
     ui->ClientArea->installEventFilter(this);
     resize(ClientWidth, ui->ZorvelMenu->sizeHint().height() + ClientHeight);
@@ -162,6 +165,7 @@ void TZorvelPolForm::setUpPanels()
         const int number = static_cast<int>(info.panel);
         auto *panel = new QFrame(ui->ClientArea);
         panel->setObjectName(QString::fromUtf8(info.objectName));
+        panel->setAccessibleName(QString::fromUtf8(info.navigationCaption));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setLineWidth(1);
         panel->setGeometry(0, PanelTop, ClientWidth, PanelHeight);
@@ -207,9 +211,11 @@ void TZorvelPolForm::setUpPanels()
         const QString description = caption.simplified();
 
         auto *group = new QButtonGroup(this);
+        auto &keyRow = m_rows[static_cast<int>(feature.panel) - 1].emplace_back();
         for (const Option &option : options) {
             const int tag = tagOf(row.feature, option.value);
-            auto *button = new QToolButton(panel);
+            auto *button = new OptionButton(panel);
+            keyRow[option.value] = button;
             button->setObjectName(u"OptionButton%1"_s.arg(tag));
             button->setProperty("tag", tag);
             button->setText(option.text);
@@ -273,11 +279,14 @@ void TZorvelPolForm::setUpResultStrip()
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this,
             [this] { ui->ComboBox1->lineEdit()->setCursorPosition(0); });
 
-    // The strip's captions name their fields for assistive tools: the labels'
-    // buddies, without mnemonics, so the window looks and behaves the same.
+    // The strip's captions name their fields for assistive tools and take the
+    // keyboard there by their mnemonics: Alt+Э, Alt+Р, Alt+С (Alt+П and Alt+Ф
+    // are the menu's). "ПОЛ:" and "ДК=" name the verdict and the number.
     ui->Label2->setBuddy(ui->ComboBox1);
     ui->Label3->setBuddy(ui->EditPril);
     ui->Label4->setBuddy(ui->EditExpertiz);
+    ui->Label1->setBuddy(ui->LabelSex);
+    ui->Label13->setBuddy(ui->LabelKoef);
 
     ui->ButtonPrint->setIcon(QIcon(loadPicture(Picture::PrintGlyph)));
     ui->ButtonPrint->setAccessibleName(u"Печать"_s);
@@ -326,6 +335,10 @@ bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->ClientArea && event->type() == QEvent::Resize)
         followWidth();
+    else if (event->type() == QEvent::KeyPress && watched->inherits("zorvel::OptionButton")
+             && optionKey(static_cast<QAbstractButton *>(watched),
+                          *static_cast<QKeyEvent *>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -294,11 +294,12 @@ void AccessibleUseTest::stripFieldsAreNamedByTheirCaptions()
     for (const auto &[other, relation] : iface->relations(QAccessible::Label))
         labelled = labelled || other->text(QAccessible::Name) == caption;
     QVERIFY(labelled);
-    // What the window shows stays as it was: no mnemonic, the same text.
+    // The window shows the same caption, one letter of it the mnemonic.
     QCOMPARE(find<QLabel>(caption == u"Эксперт:"_s      ? u"Label2"_s
                               : caption == u"Прил.№:"_s ? u"Label3"_s
                                                         : u"Label4"_s)
-                 ->text(),
+                 ->text()
+                 .remove(u'&'),
              caption);
 }
 
