@@ -4,7 +4,6 @@
 #include "report/SafeFile.h"
 
 #include <QJsonArray>
-#include <QPrinter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -257,16 +256,6 @@ QString readPageFile(QByteArrayView bytes, PreparedPage &page)
     }
     page = std::move(read);
     return {};
-}
-
-std::unique_ptr<QPrinter> OpenedPage::lendScreenPrinter()
-{
-    return m_over.lendScreenPrinter();
-}
-
-void OpenedPage::returnScreenPrinter(std::unique_ptr<QPrinter> printer)
-{
-    m_over.returnScreenPrinter(std::move(printer));
 }
 
 QString readPageFileAt(const QString &path, PreparedPage &page)

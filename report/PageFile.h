@@ -80,9 +80,7 @@ public:
 
     QString reportTitle() const override { return m_over.reportTitle(); }
     PreparedPage preparePage() const override { return m_page; }
-    QPrinter *printer() override { return m_over.printer(); }
-    std::unique_ptr<QPrinter> lendScreenPrinter() override;
-    void returnScreenPrinter(std::unique_ptr<QPrinter> printer) override;
+    Printers &printers() override { return m_over.printers(); }
     void keepOrientation(QPageLayout::Orientation orientation) override
     {
         m_over.keepOrientation(orientation);

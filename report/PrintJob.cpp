@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/PrintJob.h"
 
+#include "report/Printers.h"
 #include "report/SafeFile.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrinter>
 #include <QTimer>
 
@@ -16,11 +18,53 @@ using namespace std::chrono_literals;
 
 std::chrono::milliseconds g_timeout = 30s;
 
+const auto NotSent = u" Страница не отправлена на печать."_s;
+
 } // namespace
 
-PrintJob::PrintJob(QPrinter &printer, PreparedPage page, QString title, QObject *parent)
+QString PrintJob::text(Notice notice, const QString &printer, int code)
+{
+    switch (notice) {
+    case Notice::Sent:
+        return u"Страница отправлена на печать."_s;
+    case Notice::Cancelled:
+        return u"Печать отменена: страница не отправлена на принтер."_s;
+    case Notice::NoPrinter:
+        return u"Принтер не выбран. Выберите принтер в настройке печати."_s;
+    case Notice::RangeWithoutPage:
+        return u"В выбранном диапазоне страниц ничего нет: приложение занимает одну страницу."_s;
+    case Notice::NoAnswerInTime:
+        return u"Служба печати не отвечает: за %1 с она не приняла задание."_s.arg(
+                   std::chrono::duration_cast<std::chrono::seconds>(g_timeout).count())
+            + NotSent;
+    case Notice::ServiceNotAnswering:
+        return u"Служба печати не отвечает."_s + NotSent;
+    case Notice::NotAccepting:
+        return u"Принтер «%1» не принимает задания."_s.arg(printer) + NotSent;
+    case Notice::NotFound:
+        return u"Принтер «%1» не найден в службе печати."_s.arg(printer) + NotSent;
+    case Notice::NotAllowed:
+        return u"Служба печати не разрешает печатать на принтере «%1»."_s.arg(printer) + NotSent;
+    case Notice::PdfRefused:
+        return u"Принтер «%1» не принимает документы PDF."_s.arg(printer) + NotSent;
+    case Notice::Busy:
+        return u"Принтер «%1» занят и сейчас не принимает заданий."_s.arg(printer) + NotSent;
+    case Notice::Refused:
+        return u"Служба печати не приняла страницу для принтера «%1» (код ошибки 0x%2)."_s
+                   .arg(printer)
+                   .arg(code, 4, 16, QChar(u'0'))
+            + NotSent;
+    case Notice::CannotBegin:
+        return u"Не удалось начать печать на принтере «%1»."_s.arg(printer);
+    case Notice::CannotFinish:
+        return u"Не удалось завершить печать на принтере «%1»."_s.arg(printer);
+    }
+    return {};
+}
+
+PrintJob::PrintJob(Printers &printers, PreparedPage page, QString title, QObject *parent)
     : QObject(parent)
-    , m_printer(printer)
+    , m_printers(printers)
     , m_page(std::move(page))
     , m_title(std::move(title))
 { }
@@ -43,40 +87,68 @@ void PrintJob::start()
         return;
     m_running = true;
 
+    if (QPrinter *printer = m_printers.current(); printer && Printers::reachesPrinter(*printer)) {
+        printOn(*printer);
+        return;
+    }
+    // The printer made so far reaches no queue: it was made while the print
+    // service did not answer, or is still being made. A look of this print's
+    // own finds the queue of a service that is back, within the job's limit.
+    startDeadline();
+    m_look = m_printers.findAgain();
+    connect(&m_printers, &Printers::found, this, [this](int look) {
+        QPrinter *printer = m_printers.current();
+        if (!m_running || m_printer || !printer)
+            return;
+        if (Printers::reachesPrinter(*printer) || look >= m_look)
+            printOn(*printer);
+    });
+}
+
+void PrintJob::printOn(QPrinter &printer)
+{
+    m_printer = &printer;
     // The appendix is page 1 of 1: a range that leaves it out prints nothing,
     // rather than an empty sheet.
-    if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 1) {
-        finish(Outcome::Failed,
-               u"В выбранном диапазоне страниц ничего нет: приложение занимает одну страницу."_s);
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 1) {
+        fail(Notice::RangeWithoutPage);
         return;
     }
     // Qt's PDF printer: the print set-up's file, or where no print queue
-    // exists, a printer with nowhere to print.
-    if (m_printer.outputFormat() == QPrinter::PdfFormat) {
-        if (m_printer.outputFileName().isEmpty())
-            finish(Outcome::Failed, u"Принтер не выбран. Выберите принтер в настройке печати."_s);
+    // exists, a printer with nowhere to print. Told so before anything is
+    // painted: Qt's PDF engine fails a begin without a file only after
+    // marking itself active, and an active printer refuses every later
+    // choice of the print set-up, the file to print to included.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (printer.outputFileName().isEmpty())
+            fail(Notice::NoPrinter);
         else
-            printToFile(m_printer.outputFileName());
+            printToFile(printer.outputFileName());
         return;
     }
+    if (printer.printerName().isEmpty()) {
+        fail(Notice::NoPrinter);
+        return;
+    }
+    startDeadline();
+    submitToPrintService();
+}
 
+void PrintJob::startDeadline()
+{
+    if (m_deadline)
+        return;
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     m_deadline->setTimerType(Qt::PreciseTimer);
-    connect(m_deadline, &QTimer::timeout, this, [this] {
-        finish(Outcome::Failed,
-               u"Служба печати не отвечает: за %1 с она не приняла задание. "
-               u"Страница не отправлена на печать."_s.arg(
-                   std::chrono::duration_cast<std::chrono::seconds>(g_timeout).count()));
-    });
+    connect(m_deadline, &QTimer::timeout, this, [this] { fail(Notice::NoAnswerInTime); });
     m_deadline->start(g_timeout);
-    submitToPrintService();
 }
 
 void PrintJob::cancel()
 {
     if (m_running)
-        finish(Outcome::Cancelled, u"Печать отменена: страница не отправлена на принтер."_s);
+        finish(Outcome::Cancelled, text(Notice::Cancelled));
 }
 
 void PrintJob::printToFile(const QString &path)
@@ -92,11 +164,17 @@ void PrintJob::printToFile(const QString &path)
         finish(Outcome::Failed, error);
 }
 
+void PrintJob::fail(Notice notice, int code)
+{
+    finish(Outcome::Failed, text(notice, m_printer ? m_printer->printerName() : QString(), code));
+}
+
 void PrintJob::finish(Outcome outcome, const QString &message)
 {
     if (!m_running)
         return;
     m_running = false;
+    disconnect(&m_printers, nullptr, this, nullptr);
     if (m_deadline) {
         m_deadline->stop();
         m_deadline->deleteLater();
@@ -106,6 +184,20 @@ void PrintJob::finish(Outcome outcome, const QString &message)
     // reaches no one.
     m_submission.reset();
     emit finished(outcome, message);
+}
+
+QString paintOnPrinter(QPrinter &printer, const PreparedPage &page, const QString &title)
+{
+    applyReportPage(printer, page.orientation);
+    // Read when painting begins: the print job's title and the PDF's.
+    printer.setDocName(title);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return PrintJob::text(PrintJob::Notice::CannotBegin, printer.printerName());
+    renderPage(painter, page);
+    if (!painter.end())
+        return PrintJob::text(PrintJob::Notice::CannotFinish, printer.printerName());
+    return {};
 }
 
 } // namespace zorvel

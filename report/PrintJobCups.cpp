@@ -96,22 +96,22 @@ Answer submit(const Request &request, Shared &shared)
     // The user's saved choices for the queue first, then the report's own.
     int optionCount = 0;
     cups_option_t *options = nullptr;
-    if (cups_dest_t *dest = cupsGetNamedDest(
-            http, request.printer.c_str(),
-            request.instance.empty() ? nullptr : request.instance.c_str())) {
+    if (cups_dest_t *dest
+        = cupsGetNamedDest(http, request.printer.c_str(),
+                           request.instance.empty() ? nullptr : request.instance.c_str())) {
         for (int i = 0; i < dest->num_options; ++i)
-            optionCount = cupsAddOption(dest->options[i].name, dest->options[i].value,
-                                        optionCount, &options);
+            optionCount = cupsAddOption(dest->options[i].name, dest->options[i].value, optionCount,
+                                        &options);
         cupsFreeDests(1, dest);
     }
-    optionCount = cupsAddOption("copies", std::to_string(request.copies).c_str(), optionCount,
-                                &options);
+    optionCount
+        = cupsAddOption("copies", std::to_string(request.copies).c_str(), optionCount, &options);
     optionCount = cupsAddOption("media", "Letter", optionCount, &options);
     optionCount = cupsAddOption("sides", request.sides.c_str(), optionCount, &options);
 
     answer.stage = Answer::Stage::CreateJob;
-    answer.jobId = cupsCreateJob(http, request.printer.c_str(), request.title.c_str(),
-                                 optionCount, options);
+    answer.jobId
+        = cupsCreateJob(http, request.printer.c_str(), request.title.c_str(), optionCount, options);
     cupsFreeOptions(optionCount, options);
     if (answer.jobId <= 0) {
         answer.status = cupsLastError();
@@ -137,8 +137,7 @@ Answer submit(const Request &request, Shared &shared)
     constexpr std::size_t Chunk = 64 * 1024;
     for (std::size_t at = 0; sent && at < request.pdf.size(); at += Chunk) {
         const std::size_t length = std::min(Chunk, request.pdf.size() - at);
-        sent = cupsWriteRequestData(http, request.pdf.data() + at, length)
-            == HTTP_STATUS_CONTINUE;
+        sent = cupsWriteRequestData(http, request.pdf.data() + at, length) == HTTP_STATUS_CONTINUE;
     }
     // Finishing reads the service's answer to the whole document, also after
     // a failed write, which the answer then explains.
@@ -165,46 +164,43 @@ void run(Request request, std::shared_ptr<Shared> shared)
     // listener's thread, and never once the listener is gone.
     if (shared->listener)
         QMetaObject::invokeMethod(
-            shared->listener, [shared] { shared->deliver(shared->answer); },
-            Qt::QueuedConnection);
+            shared->listener, [shared] { shared->deliver(shared->answer); }, Qt::QueuedConnection);
 }
 
+// The service's answer in the user's words.
 QString messageFor(const Answer &answer, const QString &printer)
 {
-    const QString notSent = u" Страница не отправлена на печать."_s;
+    using Notice = PrintJob::Notice;
     if (answer.stage == Answer::Stage::Done)
-        return u"Страница отправлена на печать."_s;
+        return PrintJob::text(Notice::Sent);
     if (answer.stage == Answer::Stage::Connect)
-        return u"Служба печати не отвечает."_s + notSent;
+        return PrintJob::text(Notice::ServiceNotAnswering);
     switch (answer.status) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
     case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-        return u"Принтер «%1» не принимает задания."_s.arg(printer) + notSent;
+        return PrintJob::text(Notice::NotAccepting, printer);
     case IPP_STATUS_ERROR_NOT_FOUND:
-        return u"Принтер «%1» не найден в службе печати."_s.arg(printer) + notSent;
+        return PrintJob::text(Notice::NotFound, printer);
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-        return u"Служба печати не разрешает печатать на принтере «%1»."_s.arg(printer) + notSent;
+        return PrintJob::text(Notice::NotAllowed, printer);
     case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
-        return u"Принтер «%1» не принимает документы PDF."_s.arg(printer) + notSent;
+        return PrintJob::text(Notice::PdfRefused, printer);
     case IPP_STATUS_ERROR_BUSY:
     case IPP_STATUS_ERROR_TOO_MANY_JOBS:
-        return u"Принтер «%1» занят и сейчас не принимает заданий."_s.arg(printer) + notSent;
+        return PrintJob::text(Notice::Busy, printer);
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_TIMEOUT:
-        return u"Служба печати не отвечает."_s + notSent;
+        return PrintJob::text(Notice::ServiceNotAnswering);
     default:
         break;
     }
     // The connection broke under the request.
     if (answer.connectionError != 0)
-        return u"Служба печати не отвечает."_s + notSent;
-    return u"Служба печати не приняла страницу для принтера «%1» (код ошибки 0x%2)."_s
-               .arg(printer)
-               .arg(int(answer.status), 4, 16, QChar(u'0'))
-        + notSent;
+        return PrintJob::text(Notice::ServiceNotAnswering);
+    return PrintJob::text(Notice::Refused, printer, int(answer.status));
 }
 
 const char *sidesOf(const QPrinter &printer, const PreparedPage &page)
@@ -256,22 +252,19 @@ void PrintJob::submitToPrintService()
 {
     // A CUPS printer may be an instance, "queue/instance", with saved choices
     // of its own.
-    const QString name = m_printer.printerName();
-    if (name.isEmpty()) {
-        finish(Outcome::Failed, u"Принтер не выбран. Выберите принтер в настройке печати."_s);
-        return;
-    }
+    const QPrinter &chosen = printer();
+    const QString name = chosen.printerName();
     Request request;
     request.printer = name.section(u'/', 0, 0).toStdString();
     request.instance = name.section(u'/', 1).toStdString();
-    request.title = m_title.toStdString();
-    request.copies = qMax(1, m_printer.copyCount());
-    request.sides = sidesOf(m_printer, m_page);
+    request.title = title().toStdString();
+    request.copies = qMax(1, chosen.copyCount());
+    request.sides = sidesOf(chosen, page());
     request.connectMs = int(qMin<qint64>(timeout().count(), 30000));
 
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
-    if (const QString error = writePagePdf(pdf, m_page, m_title); !error.isEmpty()) {
+    if (const QString error = writePagePdf(pdf, page(), title()); !error.isEmpty()) {
         finish(Outcome::Failed, error);
         return;
     }

@@ -18,9 +18,9 @@ void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
 
 void PrintJob::submitToPrintService()
 {
-    const QString error = printPreparedPage(m_printer, m_page, m_title);
+    const QString error = paintOnPrinter(printer(), page(), title());
     if (error.isEmpty())
-        finish(Outcome::Sent, u"Страница отправлена на печать."_s);
+        finish(Outcome::Sent, text(Notice::Sent));
     else
         finish(Outcome::Failed, error);
 }

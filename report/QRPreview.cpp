@@ -2,13 +2,14 @@
 #include "report/QRPreview.h"
 
 #include "report/PageFile.h"
+#include "report/Printers.h"
 #include "report/SafeFile.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDialogButtonBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,16 +27,16 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <cmath>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -109,9 +110,14 @@ const auto PageFilter = u"Подготовленная страница Зорв
 } // namespace
 
 TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
+    : TQRPreviewWindow(report, report.printers().waitForScreenPrinter(), parent)
+{ }
+
+TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
+                                   std::unique_ptr<QPrinter> screenPrinter, QWidget *parent)
     : QMainWindow(parent)
     , m_report(report)
-    , m_screenPrinter(report.lendScreenPrinter())
+    , m_screenPrinter(std::move(screenPrinter))
 {
     setObjectName(u"QRPreview"_s);
     setWindowTitle(report.reportTitle());
@@ -296,7 +302,7 @@ TQRPreviewWindow::~TQRPreviewWindow()
     // The view paints with the screen printer: it must go first.
     delete m_view;
     m_view = nullptr;
-    m_report.returnScreenPrinter(std::move(m_screenPrinter));
+    m_report.printers().returnScreenPrinter(std::move(m_screenPrinter));
 }
 
 QRect TQRPreviewWindow::maximisedArea(const QRect &available, qreal ratio)
@@ -379,7 +385,7 @@ QString TQRPreviewWindow::printPage()
     // The report's page is painted again from the labels as they stand now;
     // an opened page prints exactly as it was saved.
     zorvel::PageSource &page = source();
-    auto *job = new zorvel::PrintJob(*page.printer(), page.preparePage(), page.reportTitle(), this);
+    auto *job = new zorvel::PrintJob(page.printers(), page.preparePage(), page.reportTitle(), this);
     m_job = job;
     m_printError.clear();
     connect(job, &zorvel::PrintJob::finished, this, &TQRPreviewWindow::printDone);
@@ -415,7 +421,9 @@ void TQRPreviewWindow::printDone(zorvel::PrintJob::Outcome outcome, const QStrin
 
 void TQRPreviewWindow::printSetup()
 {
-    QPrinter *printer = source().printer();
+    // The one place that waits on the print service: Qt's dialog lists the
+    // system's printers in this thread all the same.
+    QPrinter *printer = source().printers().waitForPrinter();
     // On the heap and behind a guard: should this window go while the
     // dialog's loop runs, it takes the dialog with it.
     const QPointer<TQRPreviewWindow> self(this);

@@ -40,7 +40,13 @@ class TQRPreviewWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // Waits for a screen printer of the report's, made without the print
+    // service; Preview() has one ready.
     explicit TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent = nullptr);
+    // `screenPrinter` paints the screen copy; it goes back to the report's
+    // printers with the window.
+    TQRPreviewWindow(zorvel::PageSource &report, std::unique_ptr<QPrinter> screenPrinter,
+                     QWidget *parent = nullptr);
     ~TQRPreviewWindow() override;
 
     QPrintPreviewWidget *previewWidget() const { return m_view; }
@@ -102,7 +108,7 @@ private:
     zorvel::PageSource &m_report;
     std::unique_ptr<zorvel::OpenedPage> m_opened;
     // Renders the screen copy only, lent by the report for the window's life;
-    // real printing goes through the source's printer.
+    // real printing goes through the report's printer.
     std::unique_ptr<QPrinter> m_screenPrinter;
     QPrintPreviewWidget *m_view = nullptr;
     zorvel::PreparedPage m_shownPage;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "report/PageSource.h"
+#include "report/Printers.h"
 #include "report/ReportPage.h"
 
 #include <QList>
@@ -9,8 +10,6 @@
 #include <QPageLayout>
 #include <QPointer>
 #include <QString>
-#include <memory>
-#include <vector>
 
 class QPrinter;
 class TQRLabel;
@@ -49,14 +48,13 @@ public:
     // The page from the labels' captions as they stand now.
     zorvel::PreparedPage preparePage() const override;
 
+    // The run's printers, made away from the window's thread from the moment
+    // the report is.
+    zorvel::Printers &printers() override { return m_printers; }
     // The run's printer: what the print set-up chooses (printer, copies,
-    // orientation, page range) stays with it until the program ends. Made on
-    // first use, at printer resolution.
-    QPrinter *printer() override;
-    // The previews' screen printers: PDF printers, made as needed and kept
-    // for the next preview once their window has gone.
-    std::unique_ptr<QPrinter> lendScreenPrinter() override;
-    void returnScreenPrinter(std::unique_ptr<QPrinter> printer) override;
+    // orientation, page range) stays with it until the program ends. Waits
+    // for it to be made (zorvel::Printers::waitForPrinter).
+    QPrinter *printer() { return m_printers.waitForPrinter(); }
 
     // Produces the page from the labels' captions as they stand, shows it in a
     // preview window of its own and returns when that window has closed or the
@@ -76,11 +74,6 @@ signals:
 private:
     QString m_title;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
-    std::unique_ptr<QPrinter> m_printer;
-    std::vector<std::unique_ptr<QPrinter>> m_screenPrinters;
-    // A spare screen printer being made away from the window's thread.
-    struct SpareMaker;
-    std::shared_ptr<SpareMaker> m_spareMaker;
-    void makeSpareScreenPrinter();
+    zorvel::Printers m_printers;
     QList<QPointer<TQRPreviewWindow>> m_previews;
 };

@@ -183,34 +183,4 @@ QString writePagePdf(QIODevice &device, const PreparedPage &page, const QString 
     return {};
 }
 
-QString printPreparedPage(QPrinter &printer, const PreparedPage &page, const QString &title)
-{
-    // The appendix is page 1 of 1: a range that leaves it out prints nothing,
-    // rather than an empty sheet.
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 1)
-        return u"В выбранном диапазоне страниц ничего нет: приложение "
-               u"занимает одну страницу."_s;
-
-    // Where no print queue exists the printer is a PDF one without a file.
-    // Told so before painting begins: Qt's PDF engine fails that begin only
-    // after marking itself active, and an active printer refuses every later
-    // choice of the print set-up, the file to print to included.
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        return u"Принтер не выбран. Выберите принтер в настройке печати."_s;
-
-    applyReportPage(printer, page.orientation);
-    // Read when painting begins: the CUPS job title and the PDF title.
-    printer.setDocName(title);
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return u"Не удалось начать печать на принтере «%1»."_s
-            .arg(printer.printerName());
-    renderPage(painter, page);
-    if (!painter.end())
-        return u"Не удалось завершить печать на принтере «%1»."_s
-            .arg(printer.printerName());
-    return {};
-}
-
 } // namespace zorvel

@@ -77,8 +77,4 @@ QRectF itemRectMm(const PageItem &item);
 // writing), titled `title`. Returns an error text, empty on success.
 QString writePagePdf(QIODevice &device, const PreparedPage &page, const QString &title);
 
-// Prints `page` on `printer` as a job titled `title`, the report's page applied
-// first. Returns an error text, empty on success.
-QString printPreparedPage(QPrinter &printer, const PreparedPage &page, const QString &title);
-
 } // namespace zorvel

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <signal.h>
 #include <thread>
@@ -88,8 +91,32 @@ Told printAndWait(TQRPreviewWindow *window, int waitMs = 15000)
     return told;
 }
 
+// The calling thread's time on a processor and time spent ready to run but
+// waiting for one, in nanoseconds, as the kernel counts them.
+struct ThreadTimes {
+    qint64 runningNs = 0;
+    qint64 waitingForCpuNs = 0;
+
+    static ThreadTimes now()
+    {
+        ThreadTimes times;
+        QFile file(u"/proc/thread-self/schedstat"_s);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+            if (fields.size() >= 2) {
+                times.runningNs = fields.at(0).toLongLong();
+                times.waitingForCpuNs = fields.at(1).toLongLong();
+            }
+        }
+        return times;
+    }
+};
+
 // The event loop's longest pause while it runs: a timer that should fire
-// every 10 ms notes how late it came.
+// every 10 ms notes how late it came. On a loaded machine the thread may be
+// ready and wait for a processor; that time is no pause of the program's and
+// is left out, so the bound holds on two busy cores. Time the thread spends
+// working stays in.
 class Heartbeat
 {
 public:
@@ -97,30 +124,58 @@ public:
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_clock.restart());
+            m_longest = qMax(m_longest, gapMs());
+            m_longestWall = qMax(m_longestWall, m_clock.elapsed());
+            m_clock.restart();
+            m_times = ThreadTimes::now();
         });
         m_clock.start();
+        m_times = ThreadTimes::now();
         m_timer.start();
     }
-    qint64 longestMs() const { return qMax(m_longest, m_clock.elapsed()); }
+    qint64 longestMs() const { return qMax(m_longest, gapMs()); }
+    // The same, with the time spent waiting for a processor.
+    qint64 longestWallMs() const { return qMax(m_longestWall, m_clock.elapsed()); }
 
 private:
+    qint64 gapMs() const
+    {
+        const qint64 waited = ThreadTimes::now().waitingForCpuNs - m_times.waitingForCpuNs;
+        return qMax<qint64>(0, m_clock.nsecsElapsed() - waited) / 1000000;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
+    ThreadTimes m_times;
     qint64 m_longest = 0;
+    qint64 m_longestWall = 0;
 };
 
-// Thaws the service after `after`, unless told to stand down first: a
-// program that waits on the stalled service in its window's thread then
-// fails the test instead of hanging it.
+// How long the calling thread slept while `work` ran: neither working nor
+// waiting for a processor, but waiting on something else.
+template<typename Work> qint64 sleptMs(Work &&work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const ThreadTimes before = ThreadTimes::now();
+    work();
+    const ThreadTimes after = ThreadTimes::now();
+    const qint64 busy
+        = (after.runningNs - before.runningNs) + (after.waitingForCpuNs - before.waitingForCpuNs);
+    return qMax<qint64>(0, clock.nsecsElapsed() - busy) / 1000000;
+}
+
+// Thaws the service after `after` (or, given SIGKILL, ends it), unless told
+// to stand down first: a program that waits on the stalled service in its
+// window's thread then fails the test instead of hanging it.
 class Thaw
 {
 public:
-    Thaw(qint64 pid, std::chrono::milliseconds after)
-        : m_thread([this, pid, after] {
+    Thaw(qint64 pid, std::chrono::milliseconds after, int signal = SIGCONT)
+        : m_thread([this, pid, after, signal] {
             std::unique_lock lock(m_mutex);
             if (!m_done.wait_for(lock, after, [this] { return m_standDown; }))
-                ::kill(pid_t(pid), SIGCONT);
+                ::kill(pid_t(pid), signal);
         })
     { }
     ~Thaw()
@@ -155,6 +210,9 @@ private slots:
     void refusedPrintIsToldWhy_data();
     void refusedPrintIsToldWhy();
     void stalledServiceLeavesTheWindowsAlive();
+    void stalledServiceNeverHoldsTheWindow_data();
+    void stalledServiceNeverHoldsTheWindow();
+    void printerIsFoundAgainAfterARestart();
     void printCommandDuringAStallOpensItsPreview();
     void secondPreviewWhileSendingOpensAtOnce();
     void cancelledPrintIsNotSent();
@@ -345,6 +403,121 @@ void PrintServiceTest::stalledServiceLeavesTheWindowsAlive()
              qPrintable(stalled.messages.first()));
     QVERIFY(waitedMs >= 2500);
     QVERIFY(progressGone);
+}
+
+void PrintServiceTest::stalledServiceNeverHoldsTheWindow_data()
+{
+    // Where the service stalls: 0 as the program starts, 1 with the first
+    // preview open, before its first "Печать", 3 with two previews open, as
+    // the third opens.
+    QTest::addColumn<int>("stallAt");
+    QTest::newRow("before the first preview") << 0;
+    QTest::newRow("before the first Печать") << 1;
+    QTest::newRow("during a third preview") << 3;
+}
+
+void PrintServiceTest::stalledServiceNeverHoldsTheWindow()
+{
+    // Nothing the user does during a stall waits on the service in the
+    // window's thread: not the start, not a preview opening, not "Печать",
+    // whether the printer has been made before the stall or not. "Печать"
+    // is given up at the limit, and said so.
+    QFETCH(int, stallAt);
+    zorvel::test::SettingsRoot root;
+    std::unique_ptr<Thaw> thaw;
+    std::unique_ptr<Heartbeat> heartbeat;
+    const auto stall = [&] {
+        m_cups.pause();
+        thaw = std::make_unique<Thaw>(m_cups.processId(), 10s);
+    };
+    if (stallAt == 0)
+        stall();
+    // The start is the program's own work: what counts there is that it
+    // waits on nothing.
+    std::unique_ptr<zorvel::test::ProgramWindows> windows;
+    const qint64 startSleptMs
+        = sleptMs([&] { windows = std::make_unique<zorvel::test::ProgramWindows>(root.key()); });
+    if (stallAt == 0)
+        heartbeat = std::make_unique<Heartbeat>();
+
+    int opened = 0;
+    Told told;
+    qint64 longestMs = -1, longestWallMs = -1;
+    std::function<void(TQRPreviewWindow *)> onPreview = [&](TQRPreviewWindow *window) {
+        ++opened;
+        if (opened == 1 && stallAt == 1) {
+            stall();
+            heartbeat = std::make_unique<Heartbeat>();
+        }
+        if (opened < 3 && stallAt == 3) {
+            // A preview opens on top of this one; the third opens stalled.
+            if (opened == 2) {
+                stall();
+                heartbeat = std::make_unique<Heartbeat>();
+            }
+            windows->onPreview(onPreview);
+            windows->print();
+            return;
+        }
+        told = printAndWait(window);
+        longestMs = heartbeat->longestMs();
+        longestWallMs = heartbeat->longestWallMs();
+    };
+    windows->onPreview(onPreview);
+    windows->print();
+    m_cups.resume();
+
+    qInfo("stalled %s: the start slept %lld ms; the event loop's longest pause %lld ms "
+          "(%lld ms with waits for a processor); told: %s",
+          QTest::currentDataTag(), startSleptMs, longestMs, longestWallMs,
+          qPrintable((told.messages + QStringList {told.status}).join(u" | "_s)));
+    QCOMPARE(opened, stallAt == 3 ? 3 : 1);
+    QVERIFY2(startSleptMs < 200, qPrintable(u"the start waited %1 ms"_s.arg(startSleptMs)));
+    QVERIFY2(longestMs >= 0 && longestMs < 200,
+             qPrintable(u"the window did not answer for %1 ms"_s.arg(longestMs)));
+    QCOMPARE(told.messages.size(), 1);
+    QVERIFY2(told.messages.first().startsWith(u"Служба печати не отвечает: за 3 с"_s),
+             qPrintable(told.messages.first()));
+}
+
+void PrintServiceTest::printerIsFoundAgainAfterARestart()
+{
+    // The program starts on a stalled service, so its printer is made while
+    // the service does not answer; the service is then restarted. The next
+    // "Печать" reaches the queue, without a restart of the program.
+    m_cups.pause();
+    zorvel::test::SettingsRoot root;
+    Told stalled, restarted;
+    qint64 longestMs = -1;
+    int jobsBefore = -1;
+    {
+        // Ended as a restart ends a stalled service: nothing it held is answered.
+        const Thaw thaw(m_cups.processId(), 10s, SIGKILL);
+        zorvel::test::ProgramWindows windows(root.key());
+        windows.onPreview([&](TQRPreviewWindow *window) {
+            const Heartbeat heartbeat;
+            stalled = printAndWait(window);
+            longestMs = heartbeat.longestMs();
+
+            m_cups.stop();
+            jobsBefore = int(m_cups.completedJobs(0, 0).size());
+            QString why;
+            QVERIFY2(m_cups.start(why), qPrintable(why));
+            restarted = printAndWait(window);
+        });
+        windows.print();
+    }
+
+    qInfo("stalled: %s (the event loop's longest pause %lld ms); restarted: %s",
+          qPrintable((stalled.messages + QStringList {stalled.status}).join(u" | "_s)), longestMs,
+          qPrintable((restarted.messages + QStringList {restarted.status}).join(u" | "_s)));
+    QCOMPARE(stalled.messages.size(), 1);
+    QVERIFY2(stalled.messages.first().startsWith(u"Служба печати не отвечает"_s),
+             qPrintable(stalled.messages.first()));
+    QVERIFY2(longestMs < 200, qPrintable(u"the window did not answer for %1 ms"_s.arg(longestMs)));
+    QCOMPARE(restarted.messages, QStringList());
+    QCOMPARE(restarted.status, u"Страница отправлена на печать."_s);
+    QCOMPARE(m_cups.completedJobs(jobsBefore + 1).size(), qsizetype(jobsBefore + 1));
 }
 
 void PrintServiceTest::printCommandDuringAStallOpensItsPreview()

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,6 +47,11 @@ struct Outcome {
 Outcome pressPrint(TQRPreviewWindow *window)
 {
     actionNamed(window, "actionPrint")->trigger();
+    // Without a queue the printer is looked for again, away from the window's
+    // thread, before the user is told.
+    const QDeadlineTimer deadline(15000);
+    while (window->isPrinting() && !deadline.hasExpired())
+        QTest::qWait(10);
     Outcome outcome;
     const auto boxes = window->findChildren<QMessageBox *>(u"pageMessage"_s);
     for (QMessageBox *box : boxes) {

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/Printers.h"
+
+#include "report/ReportPage.h"
+
+#include <QMetaObject>
+#include <QPrinter>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace zorvel {
+
+namespace {
+
+// Qt loads its printer support on the first printer made, without a lock:
+// two threads making their first printers at once could load it twice. The
+// first of all is a screen printer, which asks no print service and is made
+// at once; every other waits for it.
+void loadPrinterSupportOnce(std::unique_ptr<QPrinter> (*makeScreenPrinter)())
+{
+    static std::once_flag once;
+    std::call_once(once, [makeScreenPrinter] {
+        // On a thread of its own: the platform may change how that thread
+        // reaches the print service.
+        std::thread([makeScreenPrinter] { makeScreenPrinter(); }).join();
+    });
+}
+
+std::unique_ptr<QPrinter> makeReportPrinter(const QString &title)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    applyReportPage(*printer, QPageLayout::Portrait);
+    printer->setCopyCount(1);
+    printer->setDuplex(QPrinter::DuplexNone);
+    printer->setDocName(title);
+    return printer;
+}
+
+// What the user chose on a printer without a queue, for the one found in its
+// place.
+void carryChoices(const QPrinter &from, QPrinter &to)
+{
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setDuplex(from.duplex());
+    to.setPrintRange(from.printRange());
+    to.setFromTo(from.fromPage(), from.toPage());
+    to.setPageLayout(from.pageLayout());
+    to.setFullPage(from.fullPage());
+    to.setDocName(from.docName());
+}
+
+} // namespace
+
+struct Printers::Hub {
+    std::mutex mutex;
+    std::condition_variable made;
+    // Where what is made goes, while it is there; guarded by `mutex`.
+    Printers *owner = nullptr;
+    std::vector<std::pair<int, std::unique_ptr<QPrinter>>> printers;
+    std::vector<std::unique_ptr<QPrinter>> screenPrinters;
+};
+
+Printers::Printers(const QString &title, QObject *parent)
+    : QObject(parent)
+    , m_title(title)
+    , m_hub(std::make_shared<Hub>())
+{
+    m_hub->owner = this;
+    // Both made as the run starts, so that neither is waited for later.
+    startScreenPrinter();
+    startLook(++m_lastLook);
+}
+
+Printers::~Printers()
+{
+    std::vector<std::pair<int, std::unique_ptr<QPrinter>>> printers;
+    std::vector<std::unique_ptr<QPrinter>> screenPrinters;
+    const std::lock_guard lock(m_hub->mutex);
+    m_hub->owner = nullptr;
+    // Made and not yet taken in: they go here, with the program's objects.
+    printers.swap(m_hub->printers);
+    screenPrinters.swap(m_hub->screenPrinters);
+}
+
+bool Printers::reachesPrinter(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return !printer.printerName().isEmpty();
+}
+
+int Printers::findAgain()
+{
+    // Always a look of its own: one still waiting from before may end with
+    // the answer of a service that has been restarted since.
+    const int look = ++m_lastLook;
+    startLook(look);
+    return look;
+}
+
+void Printers::startLook(int look)
+{
+    // The threads take plain copies and the hub, never this object: they may
+    // outlive it, waiting on a stalled service.
+    std::thread([hub = m_hub, look, title = m_title] {
+        loadPrinterSupportOnce(&Printers::makeScreenPrinter);
+        std::unique_ptr<QPrinter> printer = makeReportPrinter(title);
+        std::unique_lock lock(hub->mutex);
+        if (!hub->owner) {
+            lock.unlock();
+            return;
+        }
+        hub->printers.emplace_back(look, std::move(printer));
+        hub->made.notify_all();
+        QMetaObject::invokeMethod(hub->owner, &Printers::collect, Qt::QueuedConnection);
+    }).detach();
+}
+
+void Printers::startScreenPrinter()
+{
+    m_screenPrinterComing = true;
+    std::thread([hub = m_hub] {
+        loadPrinterSupportOnce(&Printers::makeScreenPrinter);
+        std::unique_ptr<QPrinter> printer = makeScreenPrinter();
+        std::unique_lock lock(hub->mutex);
+        if (!hub->owner) {
+            lock.unlock();
+            return;
+        }
+        hub->screenPrinters.push_back(std::move(printer));
+        hub->made.notify_all();
+        QMetaObject::invokeMethod(hub->owner, &Printers::collect, Qt::QueuedConnection);
+    }).detach();
+}
+
+void Printers::collect()
+{
+    std::vector<std::pair<int, std::unique_ptr<QPrinter>>> printers;
+    std::vector<std::unique_ptr<QPrinter>> screenPrinters;
+    {
+        const std::lock_guard lock(m_hub->mutex);
+        printers.swap(m_hub->printers);
+        screenPrinters.swap(m_hub->screenPrinters);
+    }
+    if (!screenPrinters.empty()) {
+        m_screenPrinterComing = false;
+        for (auto &printer : screenPrinters)
+            m_screenPrinters.push_back(std::move(printer));
+        emit screenPrinterReady();
+    }
+    std::sort(printers.begin(), printers.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[look, printer] : printers)
+        adopt(look, std::move(printer));
+}
+
+void Printers::adopt(int look, std::unique_ptr<QPrinter> printer)
+{
+    m_lastFound = std::max(m_lastFound, look);
+    if (!m_printer) {
+        m_printer = std::move(printer);
+    } else if (!reachesPrinter(*m_printer) && reachesPrinter(*printer)) {
+        carryChoices(*m_printer, *printer);
+        m_replaced.push_back(std::exchange(m_printer, std::move(printer)));
+    }
+    emit found(look);
+}
+
+QPrinter *Printers::waitForPrinter()
+{
+    if (m_printer && reachesPrinter(*m_printer))
+        return m_printer.get();
+    const int wanted = findAgain();
+    while (!m_printer || (!reachesPrinter(*m_printer) && m_lastFound < wanted)) {
+        {
+            std::unique_lock lock(m_hub->mutex);
+            m_hub->made.wait(lock, [this] { return !m_hub->printers.empty(); });
+        }
+        collect();
+    }
+    return m_printer.get();
+}
+
+std::unique_ptr<QPrinter> Printers::takeScreenPrinter()
+{
+    std::unique_ptr<QPrinter> printer;
+    if (!m_screenPrinters.empty()) {
+        printer = std::move(m_screenPrinters.back());
+        m_screenPrinters.pop_back();
+    }
+    // The next preview finds one ready.
+    if (m_screenPrinters.empty() && !m_screenPrinterComing)
+        startScreenPrinter();
+    return printer;
+}
+
+std::unique_ptr<QPrinter> Printers::waitForScreenPrinter()
+{
+    std::unique_ptr<QPrinter> printer = takeScreenPrinter();
+    while (!printer) {
+        {
+            std::unique_lock lock(m_hub->mutex);
+            m_hub->made.wait(lock, [this] { return !m_hub->screenPrinters.empty(); });
+        }
+        collect();
+        printer = takeScreenPrinter();
+    }
+    return printer;
+}
+
+void Printers::returnScreenPrinter(std::unique_ptr<QPrinter> printer)
+{
+    if (printer)
+        m_screenPrinters.push_back(std::move(printer));
+}
+
+} // namespace zorvel

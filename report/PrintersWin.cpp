@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Qt's printers come from the Windows spooler here, which has no way to be
+// left out of a printer's making: a screen printer is made as any other.
+#include "report/Printers.h"
+
+#include <QPrinter>
+
+namespace zorvel {
+
+std::unique_ptr<QPrinter> Printers::makeScreenPrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    return printer;
+}
+
+} // namespace zorvel
