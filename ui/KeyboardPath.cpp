@@ -4,6 +4,7 @@
 // and back by F6, rows and options by the arrows, a mark by Space. The option
 // buttons stay out of the Tab chain and a click never moves the focus: the
 // keys give them the focus themselves.
+#include "report/SpokenNotice.h"
 #include "ui/ZorvelMain.h"
 #include "ui_ZorvelMain.h"
 
@@ -65,9 +66,13 @@ void TZorvelPolForm::showNeighbourPanel(int step)
     QAbstractButton *button
         = target <= LastBonePanel ? m_boneGroup->button(target) : m_sectionGroup->button(target);
     button->click();
-    // The focus was on the panel that went: it goes on in the new one.
+    // The focus was on the panel that went: it goes on in the new one, whose
+    // name a screen reader says as the focus enters it. From a field, the
+    // panel's name is said as a notice.
     if (inPanel)
         focusRow(0);
+    else
+        m_notice->say(panelOf(m_currentPanel)->accessibleName());
 }
 
 void TZorvelPolForm::switchPane()

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ZorvelMain.h"
 
-#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "report/SpokenNotice.h"
+#include "settings/SettingsKey.h"
 #include "ui/About.h"
 #include "ui/AccessibleCommands.h"
 #include "ui/DownButton.h"
@@ -16,11 +17,13 @@
 #include "ui_ZorvelMain.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +115,7 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     setUpResultStrip();
     setUpMenu();
     setUpKeys();
+    m_notice = new SpokenNotice(this);
 
     ui->ClientArea->installEventFilter(this);
     resize(ClientWidth, ui->ZorvelMenu->sizeHint().height() + ClientHeight);
@@ -278,6 +282,21 @@ void TZorvelPolForm::setUpResultStrip()
     // A name longer than the field shows from its beginning, not its end.
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this,
             [this] { ui->ComboBox1->lineEdit()->setCursorPosition(0); });
+    // An assistive tool picks a name by selecting it in the closed list;
+    // the open list keeps its own way (Return or a click picks).
+    QAbstractItemView *list = ui->ComboBox1->view();
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, list] {
+        if (list->isVisible())
+            return;
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        if (rows.size() == 1 && rows.front().row() != ui->ComboBox1->currentIndex())
+            ui->ComboBox1->setCurrentIndex(rows.front().row());
+    });
+    // A screen reader must hear of the focus before the caret and the
+    // selection the line edit sets on its focus-in, else it takes the focus
+    // as known and names nothing on the first Tab into the field.
+    ui->EditPril->installEventFilter(this);
+    ui->EditExpertiz->installEventFilter(this);
 
     // The strip's captions name their fields for assistive tools and take the
     // keyboard there by their mnemonics: Alt+Э, Alt+Р, Alt+С (Alt+П and Alt+Ф
@@ -333,11 +352,15 @@ void TZorvelPolForm::showEvent(QShowEvent *event)
 
 bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->ClientArea && event->type() == QEvent::Resize)
+    if (watched == ui->ClientArea && event->type() == QEvent::Resize) {
         followWidth();
-    else if (event->type() == QEvent::KeyPress && watched->inherits("zorvel::OptionButton")
-             && optionKey(static_cast<QAbstractButton *>(watched),
-                          *static_cast<QKeyEvent *>(event)))
+    } else if (event->type() == QEvent::FocusIn
+               && (watched == ui->EditPril || watched == ui->EditExpertiz)) {
+        QAccessibleEvent focus(watched, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    } else if (event->type() == QEvent::KeyPress && watched->inherits("zorvel::OptionButton")
+               && optionKey(static_cast<QAbstractButton *>(watched),
+                            *static_cast<QKeyEvent *>(event)))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
@@ -418,6 +441,9 @@ void TZorvelPolForm::ButtonSelectClick(int tag)
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     ui->LabelKoef->setText(QString::fromStdString(AssessmentState::KoefText(koef, separator)));
     ui->LabelSex->setText(QString::fromUtf8(AssessmentState::VerdictLetter(koef)));
+    // Whichever way the mark came, by a key, a click or an assistive tool.
+    m_notice->say(u"%1 %2, %3%4"_s.arg(ui->Label1->text(), ui->LabelSex->text(),
+                                       ui->Label13->text(), ui->LabelKoef->text()));
 }
 
 void TZorvelPolForm::ExitItemClick()

@@ -20,7 +20,8 @@ class TZorvelPolForm;
 }
 namespace zorvel {
 class SettingsKey;
-}
+class SpokenNotice;
+} // namespace zorvel
 
 // The working window: section and bone navigation, the eight feature panels,
 // the result strip and the menu. One instance for the whole run.
@@ -84,6 +85,8 @@ private:
     // male-type, female-type, "Не учитывать".
     std::array<std::vector<std::array<QAbstractButton *, zorvel::OptionCount>>, zorvel::PanelCount>
         m_rows {};
+    // Says the result after a mark, and the panel a key showed.
+    zorvel::SpokenNotice *m_notice = nullptr;
     // The field the focus came from into a panel, where F6 takes it back.
     QPointer<QWidget> m_fieldBeforePanel;
 

@@ -6,16 +6,22 @@
 #include "core/FeatureCatalogue.h"
 #include "report/QRLabel.h"
 #include "report/ReportPol.h"
+#include "tests/ui/AccessibilityOn.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/About.h"
 #include "ui/DownButton.h"
 #include "ui/ZorvelMain.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -101,6 +107,34 @@ struct Step {
     Path path;
 };
 
+// What an assistive tool heard: every accessibility event, with its source's
+// role and name as they were when it came.
+struct Heard {
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    QAccessible::Role role;
+    QString name;
+};
+QList<Heard> heard;
+
+void hear(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    heard << Heard {event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
+                    iface ? iface->text(QAccessible::Name) : QString()};
+}
+
+// The notices shown since the last clear, by their names.
+QStringList notices()
+{
+    QStringList said;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification)
+            said << event.name;
+    }
+    return said;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Path)
@@ -111,7 +145,17 @@ class AccessibleUseTest : public QObject, public WindowDriver
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(start()); }
+    void initTestCase()
+    {
+        QAccessible::installUpdateHandler(hear);
+        QVERIFY(switchAccessibilityOn());
+        QVERIFY(QAccessible::isActive());
+    }
+    void init()
+    {
+        QVERIFY(start());
+        heard.clear();
+    }
     void cleanup() { stop(); }
 
     void eachWayDownRunsTheHandlerOnce_data();
@@ -126,6 +170,15 @@ private slots:
     void commandsThroughAssistiveToolsReturnAtOnce();
     void navigationInvariantsHold_data();
     void navigationInvariantsHold();
+    void panelsAndTheirButtonsSayWhatTheyAre();
+    void resultIsSpokenAfterEveryMark_data();
+    void resultIsSpokenAfterEveryMark();
+    void panelChangeIsSpoken_data();
+    void panelChangeIsSpoken();
+    void expertListItemsAreSelectable_data();
+    void expertListItemsAreSelectable();
+    void fieldsHaveTheFocusBeforeTheirCaret_data();
+    void fieldsHaveTheFocusBeforeTheirCaret();
 
 private:
     void checkRowsAgreeWithTheState() const;
@@ -382,15 +435,25 @@ void AccessibleUseTest::commandsThroughAssistiveToolsReturnAtOnce()
     QVERIFY(window()->isVisible());
 }
 
-// Named by its option, described by its feature, a radio button whose checked
-// state follows the row, pressed by "Toggle".
+// Named by its feature and option, described by its feature, a radio button
+// whose checked state follows the row, pressed by "Toggle".
 void AccessibleUseTest::optionButtonsAreRadioButtons()
 {
+    // Each of the 120 names says which row it belongs to.
+    QSet<QString> names;
+    for (int tag = 0; tag < OptionTagCount; ++tag) {
+        QAccessibleInterface *iface
+            = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
+        names << iface->text(QAccessible::Name);
+        QVERIFY(iface->text(QAccessible::Name).startsWith(iface->text(QAccessible::Description)));
+    }
+    QCOMPARE(names.size(), OptionTagCount);
     for (int tag : {3, 4, 5}) {
         QAccessibleInterface *iface
             = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
         QCOMPARE(iface->role(), QAccessible::RadioButton);
-        QCOMPARE(iface->text(QAccessible::Name), button(optionButtonName(tag))->text());
+        QCOMPARE(iface->text(QAccessible::Name),
+                 u"Лобные бугры: "_s + button(optionButtonName(tag))->text());
         QCOMPARE(iface->text(QAccessible::Description), u"Лобные бугры:"_s);
         QVERIFY(iface->state().checkable);
         QCOMPARE(bool(iface->state().checked), tag == 5);
@@ -456,6 +519,187 @@ void AccessibleUseTest::checkNavigationInvariants() const
     } else {
         QVERIFY(button(SectionButtons[current - LastBonePanel])->isChecked());
     }
+}
+
+// The panels are groups named after their bone or section, described by the
+// keys that reach them; the navigation buttons are page tabs, the one of the
+// panel on show selected, pressed by "Press" as a click.
+void AccessibleUseTest::panelsAndTheirButtonsSayWhatTheyAre()
+{
+    const QStringList names {
+        u"Лобная кость"_s,   u"Теменная кость"_s, u"Затылочная кость"_s, u"Основная кость"_s,
+        u"Височная кость"_s, u"Лицевой отдел"_s,  u"Нижняя челюсть"_s,   u"Швы"_s};
+    for (int i = 0; i < PanelCount; ++i) {
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(find(PanelNames[i]));
+        QCOMPARE(panel->role(), QAccessible::Grouping);
+        QCOMPARE(panel->text(QAccessible::Name), names[i]);
+        for (const QString &key : {u"Ctrl+PgDown"_s, u"F6"_s, u"Tab"_s})
+            QVERIFY(panel->text(QAccessible::Description).contains(key));
+        // An option's group is its panel.
+        const int feature = panelInfoOf(static_cast<Panel>(i + 1)).features[0];
+        QCOMPARE(QAccessible::queryAccessibleInterface(
+                     button(optionButtonName(tagOf(feature, OptionMale))))
+                     ->parent()
+                     ->object(),
+                 find(PanelNames[i]));
+    }
+    for (const QString &name : BoneButtons + SectionButtons) {
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(button(name));
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), button(name)->text());
+        QCOMPARE(bool(tab->state().selected), button(name)->isChecked());
+    }
+    QAccessibleInterface *facial = QAccessible::queryAccessibleInterface(button(u"SpeedButton2"_s));
+    facial->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(visiblePanels(), u"PanelLic"_s);
+    QVERIFY(facial->state().selected);
+    QVERIFY(!QAccessible::queryAccessibleInterface(button(u"ButtonOtdel"_s))->state().selected);
+}
+
+void AccessibleUseTest::resultIsSpokenAfterEveryMark_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<bool>("focused"); // the option has the keyboard's focus
+    QTest::newRow("Space on the focused option") << Path::Key << true;
+    QTest::newRow("mouse") << Path::Mouse << false;
+    QTest::newRow("accessible Toggle") << Path::AccessibleToggle << false;
+}
+
+// A screen reader speaks no name change of an unfocused label: the new ПОЛ
+// and ДК come as a notice that shows, after the mark's own events.
+void AccessibleUseTest::resultIsSpokenAfterEveryMark()
+{
+    QFETCH(Path, path);
+    QFETCH(bool, focused);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    QAbstractButton *target = button(optionButtonName(3)); // "Лобные бугры: Не выражены"
+    if (focused) {
+        target->setFocus(Qt::OtherFocusReason);
+        QVERIFY(target->hasFocus());
+    }
+    heard.clear();
+    press(target, path);
+    QCOMPARE(notices(), QStringList {u"ПОЛ: М, ДК=100"_s});
+    // The same option again: said again, as a click on it is a mark again.
+    heard.clear();
+    press(button(optionButtonName(4)), path);
+    QCOMPARE(notices(), QStringList {u"ПОЛ: Ж, ДК=-100"_s});
+    QCOMPARE(focused, target->hasFocus() || button(optionButtonName(4))->hasFocus());
+}
+
+void AccessibleUseTest::panelChangeIsSpoken_data()
+{
+    QTest::addColumn<bool>("fromPanel");
+    QTest::newRow("from the expert's field") << false;
+    QTest::newRow("from an option") << true;
+}
+
+// Ctrl+PgDown from a field says the panel's name as a notice; from a panel the
+// focus moves into the new one, whose name a screen reader says with it.
+void AccessibleUseTest::panelChangeIsSpoken()
+{
+    QFETCH(bool, fromPanel);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    find(u"ComboBox1"_s)->setFocus(Qt::TabFocusReason);
+    if (fromPanel)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    heard.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(visiblePanels(), u"PanelTem"_s);
+    if (!fromPanel) {
+        QCOMPARE(notices(), QStringList {u"Теменная кость"_s});
+        return;
+    }
+    QVERIFY(notices().isEmpty());
+    QList<Heard> focus;
+    for (const Heard &event : heard)
+        if (event.type == QAccessible::Focus)
+            focus << event;
+    QVERIFY(!focus.isEmpty());
+    QCOMPARE(focus.back().name, u"Уплощение переднего отдела контура свода: Не учитывать"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(focus.back().object)
+                 ->parent()
+                 ->text(QAccessible::Name),
+             u"Теменная кость"_s);
+}
+
+void AccessibleUseTest::expertListItemsAreSelectable_data()
+{
+    QTest::addColumn<bool>("byToggle"); // else by selecting the list's row
+    QTest::newRow("Toggle on the item") << true;
+    QTest::newRow("the list's row selected") << false;
+}
+
+void AccessibleUseTest::expertListItemsAreSelectable()
+{
+    QFETCH(bool, byToggle);
+
+    auto *combo = find<QComboBox>(u"ComboBox1"_s);
+    QCOMPARE(combo->currentText(), u"Воронцов А.В."_s);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(combo);
+    QAccessibleInterface *list = nullptr;
+    for (int i = 0; i < box->childCount(); ++i) {
+        if (box->child(i)->role() == QAccessible::List)
+            list = box->child(i);
+    }
+    QVERIFY(list);
+    if (byToggle) {
+        QAccessibleInterface *item = nullptr;
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (list->child(i)->text(QAccessible::Name) == u"Громов И.П."_s)
+                item = list->child(i);
+        }
+        QVERIFY(item && item->actionInterface());
+        item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    } else {
+        QVERIFY(list->tableInterface());
+        QVERIFY(list->tableInterface()->selectRow(2));
+    }
+    QCOMPARE(combo->currentIndex(), 2);
+    QCOMPARE(combo->currentText(), u"Громов И.П."_s);
+    // The page takes the name as the field shows it.
+    window()->N1Click();
+    QCOMPARE(QRZorvelForm->QRLabelFio->caption(), u"Громов И.П."_s);
+}
+
+void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("tabs"); // from the expert's field
+    QTest::newRow("Прил.№") << u"EditPril"_s << 1;
+    QTest::newRow("Эксп.№") << u"EditExpertiz"_s << 2;
+}
+
+// On the first Tab into a field, its focus must come before its caret and
+// selection events, or a screen reader names nothing.
+void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret()
+{
+    QFETCH(QString, field);
+    QFETCH(int, tabs);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    auto *edit = find<QLineEdit>(field);
+    edit->setText(u"12"_s);
+    find(u"ComboBox1"_s)->setFocus(Qt::TabFocusReason);
+    heard.clear();
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(edit->hasFocus());
+    QList<QAccessible::Event> order;
+    for (const Heard &event : heard) {
+        if (event.object == edit)
+            order << event.type;
+    }
+    QVERIFY(order.contains(QAccessible::TextSelectionChanged)
+            || order.contains(QAccessible::TextCaretMoved));
+    QCOMPARE(order.front(), QAccessible::Focus);
+    QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name),
+             field == u"EditPril"_s ? u"Прил.№:"_s : u"Эксп.№:"_s);
 }
 
 QTEST_MAIN(AccessibleUseTest)
