@@ -5,6 +5,7 @@
 // printed page follow the down buttons, and the navigation stays whole.
 #include "core/FeatureCatalogue.h"
 #include "report/QRLabel.h"
+#include "report/QRPreview.h"
 #include "report/ReportPol.h"
 #include "tests/ui/AccessibilityOn.h"
 #include "tests/ui/WindowDriver.h"
@@ -19,11 +20,15 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 #include <array>
@@ -179,6 +184,9 @@ private slots:
     void expertListItemsAreSelectable();
     void fieldsHaveTheFocusBeforeTheirCaret_data();
     void fieldsHaveTheFocusBeforeTheirCaret();
+    void previewPageIsReadInReadingOrder();
+    void previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken_data();
+    void previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken();
 
 private:
     void checkRowsAgreeWithTheState() const;
@@ -700,6 +708,157 @@ void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret()
     QCOMPARE(order.front(), QAccessible::Focus);
     QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name),
              field == u"EditPril"_s ? u"Прил.№:"_s : u"Эксп.№:"_s);
+}
+
+// The preview opens with the focus on its page, told apart from the main
+// window by its description, and the page reads as the sheet does: heading,
+// numbers, every row's caption, option and mark, the results, the expert.
+void AccessibleUseTest::previewPageIsReadInReadingOrder()
+{
+    click(optionButtonName(tagOf(1, OptionMale)));
+    find<QLineEdit>(u"EditPril"_s)->setText(u"7"_s);
+    find<QLineEdit>(u"EditExpertiz"_s)->setText(u"1234"_s);
+    find<QComboBox>(u"ComboBox1"_s)->setCurrentIndex(1);
+    bool ran = false;
+    onPreview([&](TQRPreviewWindow *preview) {
+        ran = true;
+        QCOMPARE(preview->windowTitle(), window()->windowTitle());
+        QCOMPARE(QAccessible::queryAccessibleInterface(preview)->text(QAccessible::Description),
+                 u"Предварительный просмотр"_s);
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->objectName() == u"pageView"_s);
+        QAccessibleInterface *page = QAccessible::queryAccessibleInterface(focus);
+        QCOMPARE(page->role(), QAccessible::Document);
+        QVERIFY(page->state().focused);
+        QAccessibleTextInterface *text = page->textInterface();
+        QVERIFY(text);
+        const QString all = text->text(0, text->characterCount());
+        QCOMPARE(all, preview->shownPageText());
+        const QStringList lines = all.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2 + 2 + 9 + FeatureCount + 2);
+        QCOMPARE(lines[0], u"Отделение"_s);
+        QCOMPARE(lines[2], u"Приложение № 7"_s);
+        QCOMPARE(lines[3], u"к заключению эксперта ( к акту ) № 1234"_s);
+        // Caption, the chosen option's text, the mark, left to right.
+        QCOMPARE(lines[7], u"Лобные бугры: Не выражены М"_s);
+        QCOMPARE(lines[6], u"Продольное уплощение чешуи: Н"_s);
+        QCOMPARE(lines[lines.size() - 2], u"Результаты: Муж: 1 Жен: 0 Неопр: 39 ДК: 100 ПОЛ: М"_s);
+        QCOMPARE(lines.back(), u"Судебно-медицинский эксперт Белова Н.С."_s);
+        // A line at a time, as a screen reader's review takes it.
+        int start = -1;
+        int end = -1;
+        const int row = int(all.indexOf(u"Лобные бугры"_s));
+        QCOMPARE(text->textAtOffset(row + 3, QAccessible::LineBoundary, &start, &end).trimmed(),
+                 lines[7]);
+        QCOMPARE(start, row);
+        // Each text where the page shows it: the heading above the row,
+        // the row's mark right of its caption, all within the view.
+        const QRect view(focus->mapToGlobal(QPoint(0, 0)), focus->size());
+        const QRect heading = text->characterRect(0);
+        const QRect caption = text->characterRect(row);
+        const QRect mark = text->characterRect(int(all.indexOf(u'\n', row)) - 1);
+        QVERIFY(view.contains(heading) && view.contains(caption) && view.contains(mark));
+        QVERIFY(heading.bottom() < caption.top());
+        QVERIFY(caption.right() < mark.left());
+        QCOMPARE(text->offsetAtPoint(mark.center()), int(all.indexOf(u'\n', row)) - 1);
+    });
+    window()->N1Click();
+    QVERIFY(ran);
+}
+
+void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("inMenu"); // else the toolbar's button
+    QTest::addColumn<QString>("spoken"); // empty: the dialog is cancelled
+    QTest::newRow("Сохранить… on the toolbar")
+        << u"actionSave"_s << false << u"Страница сохранена в файл «page.pdf»."_s;
+    QTest::newRow("Сохранить… in the menu")
+        << u"actionSave"_s << true << u"Страница сохранена в файл «page.pdf»."_s;
+    QTest::newRow("Открыть… in the menu") << u"actionOpen"_s << true << QString();
+    QTest::newRow("Настройка печати… on the toolbar")
+        << u"actionPrintSetup"_s << false << QString();
+    // No dialog: printed to a file at once, and said.
+    QTest::newRow("Печать to a file")
+        << u"actionPrint"_s << false << u"Страница напечатана в файл «page.pdf»."_s;
+}
+
+// The preview's commands pressed through the accessible interface: the call
+// returns before any dialog opens, the dialog then opens from the event loop,
+// and what came of it is said as the status bar shows it.
+void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, inMenu);
+    QFETCH(QString, spoken);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"page.pdf"_s);
+    QPrinter *printer = QRZorvelForm->printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+
+    bool ran = false;
+    onPreview([&](TQRPreviewWindow *preview) {
+        ran = true;
+        auto *command = preview->findChild<QAction *>(action);
+        QVERIFY(command);
+        QAccessibleInterface *iface = nullptr;
+        if (inMenu) {
+            auto *menu = preview->findChild<QMenu *>(u"previewFileMenu"_s);
+            QAccessibleInterface *menuIface = QAccessible::queryAccessibleInterface(menu);
+            for (int i = 0; i < menuIface->childCount(); ++i) {
+                if (menuIface->child(i)->object() == command)
+                    iface = menuIface->child(i);
+            }
+        } else {
+            auto *bar = preview->findChild<QToolBar *>(u"previewToolBar"_s);
+            iface = QAccessible::queryAccessibleInterface(bar->widgetForAction(command));
+        }
+        QVERIFY(iface && iface->actionInterface());
+        QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+
+        // Whatever dialog opens is answered from the loop it runs.
+        bool inCall = false;
+        bool openedInCall = false;
+        bool opened = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, preview, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            opened = true;
+            openedInCall = openedInCall || inCall;
+            if (auto *files = qobject_cast<QFileDialog *>(dialog); files && !spoken.isEmpty()) {
+                // Typed, as the user does: the dialog's view, still reading
+                // its folder, may select something of its own meanwhile.
+                auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                QVERIFY(name);
+                name->setText(path);
+                dialog->done(QDialog::Accepted);
+            } else {
+                dialog->reject();
+            }
+        });
+        answer.start(20);
+        heard.clear();
+        inCall = true;
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        inCall = false;
+        QVERIFY(!openedInCall);
+        if (action != u"actionPrint"_s)
+            QTRY_VERIFY(opened);
+        if (spoken.isEmpty()) {
+            QVERIFY(notices().isEmpty());
+        } else {
+            QTRY_COMPARE(notices(), QStringList {spoken});
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
+        QVERIFY(preview->isVisible());
+    });
+    window()->N1Click();
+    QVERIFY(ran);
 }
 
 QTEST_MAIN(AccessibleUseTest)
