@@ -17,9 +17,9 @@
 #include "ui_ZorvelMain.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -294,7 +294,11 @@ void TZorvelPolForm::setUpResultStrip()
     });
     // A screen reader must hear of the focus before the caret and the
     // selection the line edit sets on its focus-in, else it takes the focus
-    // as known and names nothing on the first Tab into the field.
+    // as known and names nothing on the first Tab into the field. Qt tells
+    // it of the focus only once the focus-in has been handled, so the line
+    // edit handles its focus-in a moment later (eventFilter). An early focus
+    // event of our own is no help: the screen reader drops it for Qt's own,
+    // which comes after the caret.
     ui->EditPril->installEventFilter(this);
     ui->EditExpertiz->installEventFilter(this);
 
@@ -356,13 +360,32 @@ bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)
         followWidth();
     } else if (event->type() == QEvent::FocusIn
                && (watched == ui->EditPril || watched == ui->EditExpertiz)) {
-        QAccessibleEvent focus(watched, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        if (std::exchange(m_focusHandedOn, nullptr) == watched)
+            return false;
+        m_lateFocusIn = static_cast<QWidget *>(watched);
+        m_lateFocusReason = static_cast<QFocusEvent *>(event)->reason();
+        QMetaObject::invokeMethod(this, &TZorvelPolForm::handOnFocusIn, Qt::QueuedConnection);
+        return true;
+    } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
+               && watched == m_lateFocusIn) {
+        // A key typed at once still finds the field as a focus-in leaves it.
+        handOnFocusIn();
     } else if (event->type() == QEvent::KeyPress && watched->inherits("zorvel::OptionButton")
                && optionKey(static_cast<QAbstractButton *>(watched),
                             *static_cast<QKeyEvent *>(event)))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TZorvelPolForm::handOnFocusIn()
+{
+    const QPointer<QWidget> field = std::exchange(m_lateFocusIn, nullptr);
+    // Gone on meanwhile: the focus-in no longer holds.
+    if (!field || !field->hasFocus())
+        return;
+    m_focusHandedOn = field;
+    QFocusEvent again(QEvent::FocusIn, m_lateFocusReason);
+    QCoreApplication::sendEvent(field, &again);
 }
 
 void TZorvelPolForm::followWidth()

@@ -87,6 +87,11 @@ private:
         m_rows {};
     // Says the result after a mark, and the panel a key showed.
     zorvel::SpokenNotice *m_notice = nullptr;
+    // A line edit's focus-in, handed on late (see eventFilter).
+    void handOnFocusIn();
+    QPointer<QWidget> m_lateFocusIn;
+    Qt::FocusReason m_lateFocusReason = Qt::OtherFocusReason;
+    QPointer<QWidget> m_focusHandedOn;
     // The field the focus came from into a panel, where F6 takes it back.
     QPointer<QWidget> m_fieldBeforePanel;
 

@@ -698,14 +698,25 @@ void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret()
     for (int i = 0; i < tabs; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(edit->hasFocus());
-    QList<QAccessible::Event> order;
-    for (const Heard &event : heard) {
-        if (event.object == edit)
-            order << event.type;
-    }
-    QVERIFY(order.contains(QAccessible::TextSelectionChanged)
-            || order.contains(QAccessible::TextCaretMoved));
-    QCOMPARE(order.front(), QAccessible::Focus);
+    const auto order = [edit] {
+        QList<QAccessible::Event> seen;
+        for (const Heard &event : heard) {
+            if (event.object == edit)
+                seen << event.type;
+        }
+        return seen;
+    };
+    QTRY_VERIFY(order().contains(QAccessible::TextSelectionChanged));
+    QCOMPARE(order().front(), QAccessible::Focus);
+    // Told once: a second focus event would make the first one stale.
+    QCOMPARE(order().count(QAccessible::Focus), 1);
+    // The field behaves as ever: Tab selects what it holds, and a key typed
+    // at once, before the loop has run, replaces it.
+    QCOMPARE(edit->selectedText(), u"12"_s);
+    QTest::keyClick(find(u"ComboBox1"_s), Qt::Key_Tab); // away
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_3);
+    QCOMPARE(edit->text(), u"3"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name),
              field == u"EditPril"_s ? u"Прил.№:"_s : u"Эксп.№:"_s);
 }
