@@ -4,7 +4,10 @@
 #include "report/PageFile.h"
 #include "report/Printers.h"
 #include "report/SafeFile.h"
+#include "report/SpokenNotice.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -14,6 +17,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -35,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -104,6 +111,177 @@ void fitFileColumns(QFileDialog &dialog)
                 dialog.y());
 }
 
+// The page's text as a reader takes it in: line by line from the top, each
+// line's texts from the left. A text belongs to the line whose first text's
+// height its middle falls within, so a caption wrapped over two lines reads
+// with the option and the mark beside its first line.
+struct ReadingText {
+    QString text;
+    // Where each text starts in `text`, and its box on the sheet in mm.
+    QList<std::pair<int, QRectF>> spans;
+};
+
+ReadingText readingOrder(const zorvel::PreparedPage &page)
+{
+    QList<std::pair<QRectF, QString>> items;
+    for (const zorvel::PageItem &item : page.items) {
+        const QString text = item.text.simplified();
+        if (!text.isEmpty())
+            items.append({zorvel::itemRectMm(item), text});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &a, const auto &b) { return a.first.top() < b.first.top(); });
+    QList<QList<std::pair<QRectF, QString>>> lines;
+    for (const auto &item : items) {
+        const double middle = item.first.center().y();
+        const QRectF &first = lines.isEmpty() ? QRectF() : lines.back().front().first;
+        if (lines.isEmpty() || middle < first.top() || middle > first.bottom())
+            lines.emplace_back();
+        lines.back().append(item);
+    }
+    ReadingText reading;
+    for (auto &line : lines) {
+        std::stable_sort(line.begin(), line.end(), [](const auto &a, const auto &b) {
+            return a.first.left() < b.first.left();
+        });
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (i > 0)
+                reading.text += u' ';
+            reading.spans.append({int(reading.text.size()), line[i].first});
+            reading.text += line[i].second;
+        }
+        reading.text += u'\n';
+    }
+    return reading;
+}
+
+// The preview's page view to an assistive tool: a read-only document whose
+// text is the page's, in reading order, each character placed where the page
+// shows it. Qt's own view offers an unnamed, empty area.
+class PageViewInterface : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    PageViewInterface(QWidget *view, TQRPreviewWindow *window)
+        : QAccessibleWidget(view, QAccessible::Document)
+        , m_window(window)
+    { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return u"Страница"_s;
+        if (t == QAccessible::Value)
+            return reading().text;
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return m_cursor; }
+    void setCursorPosition(int position) override
+    {
+        m_cursor = std::clamp(position, 0, characterCount());
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = reading().text;
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, 0, int(all.size()));
+        return all.mid(startOffset, std::max(0, endOffset - startOffset));
+    }
+    int characterCount() const override { return int(reading().text.size()); }
+    QRect characterRect(int offset) const override
+    {
+        const ReadingText page = reading();
+        QRectF box;
+        for (const auto &[start, rect] : page.spans) {
+            if (start > offset)
+                break;
+            box = rect;
+        }
+        return onScreen(box);
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const ReadingText page = reading();
+        for (const auto &[start, rect] : page.spans) {
+            if (onScreen(rect).contains(point))
+                return start;
+        }
+        return -1;
+    }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        Q_UNUSED(offset);
+        return {};
+    }
+
+private:
+    ReadingText reading() const
+    {
+        return m_window ? readingOrder(m_window->shownPage()) : ReadingText();
+    }
+    // A box on the sheet (mm) where the view shows it, in screen pixels.
+    QRect onScreen(const QRectF &mm) const
+    {
+        auto *view = qobject_cast<QGraphicsView *>(widget());
+        if (!view || !view->scene() || !m_window || mm.isNull())
+            return {};
+        // The page is the scene's largest item.
+        QRectF sheet;
+        for (const QGraphicsItem *item : view->scene()->items()) {
+            const QRectF rect = item->sceneBoundingRect();
+            if (rect.width() * rect.height() > sheet.width() * sheet.height())
+                sheet = rect;
+        }
+        if (sheet.isEmpty())
+            return {};
+        const bool portrait = m_window->shownPage().orientation == QPageLayout::Portrait;
+        const double widthMm = portrait ? zorvel::SheetWidthMm : zorvel::SheetHeightMm;
+        const double heightMm = portrait ? zorvel::SheetHeightMm : zorvel::SheetWidthMm;
+        const QRectF inScene(sheet.left() + mm.left() / widthMm * sheet.width(),
+                             sheet.top() + mm.top() / heightMm * sheet.height(),
+                             mm.width() / widthMm * sheet.width(),
+                             mm.height() / heightMm * sheet.height());
+        const QRect inView = view->mapFromScene(inScene).boundingRect();
+        return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    }
+
+    QPointer<TQRPreviewWindow> m_window;
+    int m_cursor = 0;
+};
+
+QAccessibleInterface *pageViewInterface(const QString &, QObject *object)
+{
+    if (!object || object->objectName() != u"pageView"_s || !object->isWidgetType())
+        return nullptr;
+    auto *view = static_cast<QWidget *>(object);
+    return new PageViewInterface(view, qobject_cast<TQRPreviewWindow *>(view->window()));
+}
+
 const auto PdfFilter = u"Документ PDF (*.pdf)"_s;
 const auto PageFilter = u"Подготовленная страница Зорвел (*.zpg)"_s;
 
@@ -121,6 +299,13 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
 {
     setObjectName(u"QRPreview"_s);
     setWindowTitle(report.reportTitle());
+    // The title is the main window's; a screen reader tells the two apart.
+    setAccessibleDescription(u"Предварительный просмотр"_s);
+    static const bool pageReadable = [] {
+        QAccessible::installFactory(pageViewInterface);
+        return true;
+    }();
+    Q_UNUSED(pageReadable);
     // A preview never keeps the program running once the main window is gone.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -134,6 +319,14 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
     connect(m_view, &QPrintPreviewWidget::previewChanged, this,
             &TQRPreviewWindow::updateNavigation);
     setCentralWidget(m_view);
+    // The page itself has the focus when the window opens: the keys scroll
+    // it, and a screen reader reads it from there.
+    if (auto *pageView = m_view->findChild<QGraphicsView *>()) {
+        pageView->setObjectName(u"pageView"_s);
+        m_view->setFocusProxy(pageView);
+        pageView->setFocus(Qt::OtherFocusReason);
+    }
+    m_notice = new zorvel::SpokenNotice(this);
 
     // Every command is in the menu bar, where the keyboard reaches it by its
     // mnemonic; the toolbar repeats them for the mouse and takes no focus.
@@ -337,16 +530,35 @@ void TQRPreviewWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // Maximised without a window manager, Qt gives the window the screen's
-    // rounded size, which can run a pixel past its edge.
-    if (isMaximized())
+    // rounded size, which can run a pixel past its edge. Whether a manager
+    // frames the window is known once it is on the screen: a manager puts it
+    // in its frame before it maps it. Asked any earlier, a window that is
+    // about to be framed looks frameless, and the manager takes a fit of its
+    // maximised size for a resize that ends the maximising (openbox at 150 %
+    // on 2560 x 1440 then left the title bar above the screen).
+    if (isMaximized() && windowHandle()) {
+        m_fitOnExpose = true;
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool TQRPreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_fitOnExpose && watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        m_fitOnExpose = false;
+        windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, &TQRPreviewWindow::fitMaximised);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TQRPreviewWindow::fitMaximised()
 {
     // With a frame, a window manager has placed the window, and its size is
     // the manager's; without one the window is what Qt made of the screen.
-    if (!isMaximized() || !screen() || frameGeometry() != geometry())
+    if (!isMaximized() || !screen() || !windowHandle() || !windowHandle()->frameMargins().isNull()
+        || frameGeometry() != geometry())
         return;
     const QRect area = maximisedArea(screen()->availableGeometry(), devicePixelRatio());
     const QSize excess = size() - area.size();
@@ -415,6 +627,9 @@ void TQRPreviewWindow::printDone(zorvel::PrintJob::Outcome outcome, const QStrin
         showMessage(message);
     } else {
         statusBar()->showMessage(message, 10000);
+        // A failure comes in a message box, which a screen reader reads; the
+        // status bar it does not.
+        m_notice->say(message);
     }
     emit printFinished(outcome, message);
 }
@@ -484,7 +699,9 @@ QString TQRPreviewWindow::openPage(const QString &path)
     m_shownPage = page;
     m_opened = std::make_unique<zorvel::OpenedPage>(std::move(page), m_report);
     m_view->updatePreview();
-    statusBar()->showMessage(u"Открыта страница из файла «%1»."_s.arg(QFileInfo(path).fileName()));
+    const QString opened = u"Открыта страница из файла «%1»."_s.arg(QFileInfo(path).fileName());
+    statusBar()->showMessage(opened);
+    m_notice->say(opened);
     return {};
 }
 
@@ -519,11 +736,13 @@ void TQRPreviewWindow::saveInteractive()
     if (path.isEmpty())
         return;
     const QString error = savePage(path);
-    if (error.isEmpty())
-        statusBar()->showMessage(
-            u"Страница сохранена в файл «%1»."_s.arg(QFileInfo(path).fileName()), 5000);
-    else
+    if (error.isEmpty()) {
+        const QString saved = u"Страница сохранена в файл «%1»."_s.arg(QFileInfo(path).fileName());
+        statusBar()->showMessage(saved, 5000);
+        m_notice->say(saved);
+    } else {
         showMessage(error);
+    }
 }
 
 void TQRPreviewWindow::openInteractive()
@@ -570,4 +789,9 @@ void TQRPreviewWindow::updateNavigation()
             checked->setChecked(false);
         break;
     }
+}
+
+QString TQRPreviewWindow::shownPageText() const
+{
+    return readingOrder(m_shownPage).text;
 }

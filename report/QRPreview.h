@@ -34,7 +34,8 @@ class QPrintPreviewWidget;
 // window, and the rest of the program, stay usable meanwhile.
 namespace zorvel {
 class OpenedPage;
-}
+class SpokenNotice;
+} // namespace zorvel
 
 class TQRPreviewWindow : public QMainWindow
 {
@@ -52,6 +53,12 @@ public:
     QPrintPreviewWidget *previewWidget() const { return m_view; }
     // The page on screen, which "Сохранить…" writes.
     const zorvel::PreparedPage &shownPage() const { return m_shownPage; }
+    // The shown page's text in reading order, a line each: what assistive
+    // tools read from the page view (objectName "pageView"), which has the
+    // focus when the window opens. Said aloud by a screen reader, through a
+    // notification, as the status bar shows them: a print sent, a page
+    // saved or opened.
+    QString shownPageText() const;
     // True once a page has been opened from a file in place of the report's.
     bool showsOpenedPage() const { return m_opened != nullptr; }
 
@@ -89,6 +96,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitMaximised();
@@ -130,4 +138,7 @@ private:
     QString m_printError;
     // Set while the zoom ticks are brought in line with the view.
     bool m_followingView = false;
+    zorvel::SpokenNotice *m_notice = nullptr;
+    // Shown maximised: its size is looked at once it is on the screen.
+    bool m_fitOnExpose = false;
 };

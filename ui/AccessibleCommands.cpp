@@ -8,17 +8,42 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The objects whose press opens a window that the command waits for.
+// The objects whose press opens a window that the command waits for: the
+// main window's print and About commands, and the preview's commands that
+// open a dialog, as menu items and as the toolbar's buttons.
 bool opensAWindow(const QObject *object)
 {
-    const QString name = object->objectName();
-    return name == u"ButtonPrint"_s || name == u"N1"_s || name == u"About1"_s;
+    static const QStringList names {u"ButtonPrint"_s,      u"N1"_s,         u"About1"_s,
+                                    u"actionPrintSetup"_s, u"actionSave"_s, u"actionOpen"_s};
+    if (names.contains(object->objectName()))
+        return true;
+    if (auto *button = qobject_cast<const QToolButton *>(object))
+        return button->defaultAction() && names.contains(button->defaultAction()->objectName());
+    return false;
+}
+
+// The nine navigation buttons: each shows its panel, one of a set, as a page
+// tab does; they are not check boxes.
+bool isNavigationButton(const QObject *object)
+{
+    static const QStringList names {u"ButtonOtdel"_s,  u"SpeedButton2"_s, u"SpeedButton3"_s,
+                                    u"SpeedButton4"_s, u"ButtonKost"_s,   u"SpeedButton6"_s,
+                                    u"SpeedButton7"_s, u"SpeedButton8"_s, u"SpeedButton9"_s};
+    return names.contains(object->objectName());
+}
+
+bool isPanel(const QObject *object)
+{
+    static const QStringList names {u"PanelLob"_s, u"PanelTem"_s, u"PanelZat"_s,  u"PanelOsn"_s,
+                                    u"PanelVis"_s, u"PanelLic"_s, u"PanelChel"_s, u"PanelShv"_s};
+    return names.contains(object->objectName());
 }
 
 // The print button: a button whose press is a click posted to the event loop.
@@ -28,6 +53,14 @@ public:
     explicit QueuedPressButton(QAbstractButton *button)
         : QAccessibleWidget(button, QAccessible::Button)
     { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        auto *button = static_cast<QAbstractButton *>(widget());
+        if (t == QAccessible::Name && button->accessibleName().isEmpty())
+            return QString(button->text()).remove(u'&');
+        return QAccessibleWidget::text(t);
+    }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &actionName) override
@@ -170,10 +203,16 @@ public:
         : QAccessibleWidget(button, QAccessible::RadioButton)
     { }
 
+    // Named with its feature, "Лобные бугры: Не выражены": of the 120, forty
+    // read "Не учитывать" alone. The description keeps the feature's caption.
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
-            return button()->text();
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty()) {
+            const QString feature = button()->accessibleDescription();
+            if (feature.isEmpty())
+                return button()->text();
+            return feature + (feature.endsWith(u':') ? u" "_s : u": "_s) + button()->text();
+        }
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override
@@ -195,12 +234,57 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
+// A navigation button: a page tab, selected while its panel (or, for
+// "Мозговой отдел", one of its bones) is on show. Press clicks it; "Toggle"
+// stays, as Qt gives a checkable button, for tools that press it that way.
+class NavigationTab : public QAccessibleWidget
+{
+public:
+    explicit NavigationTab(QAbstractButton *button)
+        : QAccessibleWidget(button, QAccessible::PageTab)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isChecked();
+        state.checked = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (!button()->isEnabled())
+            return;
+        if (actionName == pressAction())
+            button()->click();
+        else if (actionName == toggleAction())
+            button()->toggle();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
 QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
 {
     if (!object)
         return nullptr;
-    if (key == u"QToolButton"_s && object->objectName().startsWith(u"OptionButton"_s))
+    if (key == u"zorvel::OptionButton"_s)
         return new OptionRadioButton(static_cast<QAbstractButton *>(object));
+    if (key == u"QToolButton"_s && isNavigationButton(object))
+        return new NavigationTab(static_cast<QAbstractButton *>(object));
+    // A panel is a named group of its rows, not a bare frame.
+    if (key == u"QFrame"_s && isPanel(object))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     if (!opensAWindow(object))
         return nullptr;
     if (key == u"QAction"_s) {

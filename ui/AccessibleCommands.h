@@ -5,10 +5,14 @@ namespace zorvel {
 
 // Gives assistive tools interfaces of our own for a few of the main window's
 // objects, found by object name:
-// - the print button and the menu items "Печать" and "О программе...": their
-//   press action starts the command from the event loop, so the tool's call
-//   returns at once instead of waiting until the window it opens is closed;
-// - the option buttons: radio buttons, one of three in their row.
+// - the print button, the menu items "Печать" and "О программе...", and the
+//   preview's "Настройка печати…", "Сохранить…" and "Открыть…" (menu items and
+//   toolbar buttons): their press action starts the command from the event
+//   loop, so the tool's call returns at once instead of waiting until the
+//   window it opens is closed;
+// - the option buttons: radio buttons, one of three in their row, named with
+//   their feature;
+// - the navigation buttons: page tabs; the panels: named groups.
 // Installed once; the widgets themselves are Qt's as ever.
 void installAccessibleCommands();
 

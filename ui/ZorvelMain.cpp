@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ZorvelMain.h"
 
-#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "report/SpokenNotice.h"
+#include "settings/SettingsKey.h"
 #include "ui/About.h"
 #include "ui/AccessibleCommands.h"
 #include "ui/DownButton.h"
 #include "ui/FeatureCaption.h"
 #include "ui/FontFamily.h"
+#include "ui/OptionButton.h"
 #include "ui/Pictures.h"
 #include "ui/RowGeometry.h"
 #include "ui/ScreenPlace.h"
@@ -17,9 +19,12 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -109,6 +114,8 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     setUpPanels();
     setUpResultStrip();
     setUpMenu();
+    setUpKeys();
+    m_notice = new SpokenNotice(this);
 
     ui->ClientArea->installEventFilter(this);
     resize(ClientWidth, ui->ZorvelMenu->sizeHint().height() + ClientHeight);
@@ -162,6 +169,7 @@ void TZorvelPolForm::setUpPanels()
         const int number = static_cast<int>(info.panel);
         auto *panel = new QFrame(ui->ClientArea);
         panel->setObjectName(QString::fromUtf8(info.objectName));
+        panel->setAccessibleName(QString::fromUtf8(info.navigationCaption));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setLineWidth(1);
         panel->setGeometry(0, PanelTop, ClientWidth, PanelHeight);
@@ -207,9 +215,11 @@ void TZorvelPolForm::setUpPanels()
         const QString description = caption.simplified();
 
         auto *group = new QButtonGroup(this);
+        auto &keyRow = m_rows[static_cast<int>(feature.panel) - 1].emplace_back();
         for (const Option &option : options) {
             const int tag = tagOf(row.feature, option.value);
-            auto *button = new QToolButton(panel);
+            auto *button = new OptionButton(panel);
+            keyRow[option.value] = button;
             button->setObjectName(u"OptionButton%1"_s.arg(tag));
             button->setProperty("tag", tag);
             button->setText(option.text);
@@ -272,12 +282,34 @@ void TZorvelPolForm::setUpResultStrip()
     // A name longer than the field shows from its beginning, not its end.
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this,
             [this] { ui->ComboBox1->lineEdit()->setCursorPosition(0); });
+    // An assistive tool picks a name by selecting it in the closed list;
+    // the open list keeps its own way (Return or a click picks).
+    QAbstractItemView *list = ui->ComboBox1->view();
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, list] {
+        if (list->isVisible())
+            return;
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        if (rows.size() == 1 && rows.front().row() != ui->ComboBox1->currentIndex())
+            ui->ComboBox1->setCurrentIndex(rows.front().row());
+    });
+    // A screen reader must hear of the focus before the caret and the
+    // selection the line edit sets on its focus-in, else it takes the focus
+    // as known and names nothing on the first Tab into the field. Qt tells
+    // it of the focus only once the focus-in has been handled, so the line
+    // edit handles its focus-in a moment later (eventFilter). An early focus
+    // event of our own is no help: the screen reader drops it for Qt's own,
+    // which comes after the caret.
+    ui->EditPril->installEventFilter(this);
+    ui->EditExpertiz->installEventFilter(this);
 
-    // The strip's captions name their fields for assistive tools: the labels'
-    // buddies, without mnemonics, so the window looks and behaves the same.
+    // The strip's captions name their fields for assistive tools and take the
+    // keyboard there by their mnemonics: Alt+Э, Alt+Р, Alt+С (Alt+П and Alt+Ф
+    // are the menu's). "ПОЛ:" and "ДК=" name the verdict and the number.
     ui->Label2->setBuddy(ui->ComboBox1);
     ui->Label3->setBuddy(ui->EditPril);
     ui->Label4->setBuddy(ui->EditExpertiz);
+    ui->Label1->setBuddy(ui->LabelSex);
+    ui->Label13->setBuddy(ui->LabelKoef);
 
     ui->ButtonPrint->setIcon(QIcon(loadPicture(Picture::PrintGlyph)));
     ui->ButtonPrint->setAccessibleName(u"Печать"_s);
@@ -324,9 +356,36 @@ void TZorvelPolForm::showEvent(QShowEvent *event)
 
 bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->ClientArea && event->type() == QEvent::Resize)
+    if (watched == ui->ClientArea && event->type() == QEvent::Resize) {
         followWidth();
+    } else if (event->type() == QEvent::FocusIn
+               && (watched == ui->EditPril || watched == ui->EditExpertiz)) {
+        if (std::exchange(m_focusHandedOn, nullptr) == watched)
+            return false;
+        m_lateFocusIn = static_cast<QWidget *>(watched);
+        m_lateFocusReason = static_cast<QFocusEvent *>(event)->reason();
+        QMetaObject::invokeMethod(this, &TZorvelPolForm::handOnFocusIn, Qt::QueuedConnection);
+        return true;
+    } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
+               && watched == m_lateFocusIn) {
+        // A key typed at once still finds the field as a focus-in leaves it.
+        handOnFocusIn();
+    } else if (event->type() == QEvent::KeyPress && watched->inherits("zorvel::OptionButton")
+               && optionKey(static_cast<QAbstractButton *>(watched),
+                            *static_cast<QKeyEvent *>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TZorvelPolForm::handOnFocusIn()
+{
+    const QPointer<QWidget> field = std::exchange(m_lateFocusIn, nullptr);
+    // Gone on meanwhile: the focus-in no longer holds.
+    if (!field || !field->hasFocus())
+        return;
+    m_focusHandedOn = field;
+    QFocusEvent again(QEvent::FocusIn, m_lateFocusReason);
+    QCoreApplication::sendEvent(field, &again);
 }
 
 void TZorvelPolForm::followWidth()
@@ -405,6 +464,9 @@ void TZorvelPolForm::ButtonSelectClick(int tag)
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     ui->LabelKoef->setText(QString::fromStdString(AssessmentState::KoefText(koef, separator)));
     ui->LabelSex->setText(QString::fromUtf8(AssessmentState::VerdictLetter(koef)));
+    // Whichever way the mark came, by a key, a click or an assistive tool.
+    m_notice->say(u"%1 %2, %3%4"_s.arg(ui->Label1->text(), ui->LabelSex->text(),
+                                       ui->Label13->text(), ui->LabelKoef->text()));
 }
 
 void TZorvelPolForm::ExitItemClick()

@@ -4,12 +4,15 @@
 #include "core/AssessmentState.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 
 namespace Ui {
@@ -17,7 +20,8 @@ class TZorvelPolForm;
 }
 namespace zorvel {
 class SettingsKey;
-}
+class SpokenNotice;
+} // namespace zorvel
 
 // The working window: section and bone navigation, the eight feature panels,
 // the result strip and the menu. One instance for the whole run.
@@ -60,6 +64,18 @@ private:
     void alignNavigationButtons();
     QFrame *panelOf(int panelNumber) const;
 
+    // The keyboard's way through the panels (KeyboardPath.cpp).
+    void setUpKeys();
+    // Ctrl+PgDown / Ctrl+PgUp: the next or previous panel, wrapping.
+    void showNeighbourPanel(int step);
+    // F6 / Shift+F6: into the panel on show, or back to the field left.
+    void switchPane();
+    // The chosen option of a row of the panel on show gets the focus.
+    void focusRow(int row);
+    // Arrows, Tab and Shift+Tab on an option; true when the key was used.
+    bool optionKey(QAbstractButton *option, const QKeyEvent &key);
+    QAbstractButton *focusedOption() const;
+
     std::unique_ptr<Ui::TZorvelPolForm> ui;
     const zorvel::SettingsKey &m_settings;
     zorvel::AssessmentState m_state;
@@ -69,6 +85,19 @@ private:
     std::array<QAbstractButton *, zorvel::LastBonePanel> m_boneButtons {};
     QButtonGroup *m_sectionGroup = nullptr;
     QButtonGroup *m_boneGroup = nullptr;
+    // Each panel's rows top to bottom, each row's options left to right:
+    // male-type, female-type, "Не учитывать".
+    std::array<std::vector<std::array<QAbstractButton *, zorvel::OptionCount>>, zorvel::PanelCount>
+        m_rows {};
+    // Says the result after a mark, and the panel a key showed.
+    zorvel::SpokenNotice *m_notice = nullptr;
+    // A line edit's focus-in, handed on late (see eventFilter).
+    void handOnFocusIn();
+    QPointer<QWidget> m_lateFocusIn;
+    Qt::FocusReason m_lateFocusReason = Qt::OtherFocusReason;
+    QPointer<QWidget> m_focusHandedOn;
+    // The field the focus came from into a panel, where F6 takes it back.
+    QPointer<QWidget> m_fieldBeforePanel;
 
     // Navigation state: the panel on show (1..8) and the bone last chosen in
     // the brain section (1..5).

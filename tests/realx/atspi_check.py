@@ -79,14 +79,14 @@ def strip(frame):
 
 def option(frame, feature_caption, name):
     for node in walk(frame):
-        if node.description == feature_caption and node.name == name:
+        if node.description == feature_caption and node.name == f"{feature_caption} {name}":
             return node
     fail(f"no option button {name!r} for {feature_caption!r}")
 
 
 def named(frame, name):
     for node in walk(frame):
-        if node.name == name and node.getRoleName() != "label":
+        if node.name == name and node.getRoleName() not in ("label", "panel"):
             return node
     fail(f"no {name!r}")
 

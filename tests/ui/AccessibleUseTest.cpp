@@ -5,19 +5,30 @@
 // printed page follow the down buttons, and the navigation stays whole.
 #include "core/FeatureCatalogue.h"
 #include "report/QRLabel.h"
+#include "report/QRPreview.h"
 #include "report/ReportPol.h"
+#include "tests/ui/AccessibilityOn.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/About.h"
 #include "ui/DownButton.h"
 #include "ui/ZorvelMain.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 #include <array>
@@ -101,6 +112,34 @@ struct Step {
     Path path;
 };
 
+// What an assistive tool heard: every accessibility event, with its source's
+// role and name as they were when it came.
+struct Heard {
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    QAccessible::Role role;
+    QString name;
+};
+QList<Heard> heard;
+
+void hear(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    heard << Heard {event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
+                    iface ? iface->text(QAccessible::Name) : QString()};
+}
+
+// The notices shown since the last clear, by their names.
+QStringList notices()
+{
+    QStringList said;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification)
+            said << event.name;
+    }
+    return said;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Path)
@@ -111,7 +150,17 @@ class AccessibleUseTest : public QObject, public WindowDriver
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(start()); }
+    void initTestCase()
+    {
+        QAccessible::installUpdateHandler(hear);
+        QVERIFY(switchAccessibilityOn());
+        QVERIFY(QAccessible::isActive());
+    }
+    void init()
+    {
+        QVERIFY(start());
+        heard.clear();
+    }
     void cleanup() { stop(); }
 
     void eachWayDownRunsTheHandlerOnce_data();
@@ -126,6 +175,18 @@ private slots:
     void commandsThroughAssistiveToolsReturnAtOnce();
     void navigationInvariantsHold_data();
     void navigationInvariantsHold();
+    void panelsAndTheirButtonsSayWhatTheyAre();
+    void resultIsSpokenAfterEveryMark_data();
+    void resultIsSpokenAfterEveryMark();
+    void panelChangeIsSpoken_data();
+    void panelChangeIsSpoken();
+    void expertListItemsAreSelectable_data();
+    void expertListItemsAreSelectable();
+    void fieldsHaveTheFocusBeforeTheirCaret_data();
+    void fieldsHaveTheFocusBeforeTheirCaret();
+    void previewPageIsReadInReadingOrder();
+    void previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken_data();
+    void previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken();
 
 private:
     void checkRowsAgreeWithTheState() const;
@@ -294,11 +355,12 @@ void AccessibleUseTest::stripFieldsAreNamedByTheirCaptions()
     for (const auto &[other, relation] : iface->relations(QAccessible::Label))
         labelled = labelled || other->text(QAccessible::Name) == caption;
     QVERIFY(labelled);
-    // What the window shows stays as it was: no mnemonic, the same text.
+    // The window shows the same caption, one letter of it the mnemonic.
     QCOMPARE(find<QLabel>(caption == u"Эксперт:"_s      ? u"Label2"_s
                               : caption == u"Прил.№:"_s ? u"Label3"_s
                                                         : u"Label4"_s)
-                 ->text(),
+                 ->text()
+                 .remove(u'&'),
              caption);
 }
 
@@ -381,15 +443,25 @@ void AccessibleUseTest::commandsThroughAssistiveToolsReturnAtOnce()
     QVERIFY(window()->isVisible());
 }
 
-// Named by its option, described by its feature, a radio button whose checked
-// state follows the row, pressed by "Toggle".
+// Named by its feature and option, described by its feature, a radio button
+// whose checked state follows the row, pressed by "Toggle".
 void AccessibleUseTest::optionButtonsAreRadioButtons()
 {
+    // Each of the 120 names says which row it belongs to.
+    QSet<QString> names;
+    for (int tag = 0; tag < OptionTagCount; ++tag) {
+        QAccessibleInterface *iface
+            = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
+        names << iface->text(QAccessible::Name);
+        QVERIFY(iface->text(QAccessible::Name).startsWith(iface->text(QAccessible::Description)));
+    }
+    QCOMPARE(names.size(), OptionTagCount);
     for (int tag : {3, 4, 5}) {
         QAccessibleInterface *iface
             = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
         QCOMPARE(iface->role(), QAccessible::RadioButton);
-        QCOMPARE(iface->text(QAccessible::Name), button(optionButtonName(tag))->text());
+        QCOMPARE(iface->text(QAccessible::Name),
+                 u"Лобные бугры: "_s + button(optionButtonName(tag))->text());
         QCOMPARE(iface->text(QAccessible::Description), u"Лобные бугры:"_s);
         QVERIFY(iface->state().checkable);
         QCOMPARE(bool(iface->state().checked), tag == 5);
@@ -455,6 +527,349 @@ void AccessibleUseTest::checkNavigationInvariants() const
     } else {
         QVERIFY(button(SectionButtons[current - LastBonePanel])->isChecked());
     }
+}
+
+// The panels are groups named after their bone or section, described by the
+// keys that reach them; the navigation buttons are page tabs, the one of the
+// panel on show selected, pressed by "Press" as a click.
+void AccessibleUseTest::panelsAndTheirButtonsSayWhatTheyAre()
+{
+    const QStringList names {
+        u"Лобная кость"_s,   u"Теменная кость"_s, u"Затылочная кость"_s, u"Основная кость"_s,
+        u"Височная кость"_s, u"Лицевой отдел"_s,  u"Нижняя челюсть"_s,   u"Швы"_s};
+    for (int i = 0; i < PanelCount; ++i) {
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(find(PanelNames[i]));
+        QCOMPARE(panel->role(), QAccessible::Grouping);
+        QCOMPARE(panel->text(QAccessible::Name), names[i]);
+        for (const QString &key : {u"Ctrl+PgDown"_s, u"F6"_s, u"Tab"_s})
+            QVERIFY(panel->text(QAccessible::Description).contains(key));
+        // An option's group is its panel.
+        const int feature = panelInfoOf(static_cast<Panel>(i + 1)).features[0];
+        QCOMPARE(QAccessible::queryAccessibleInterface(
+                     button(optionButtonName(tagOf(feature, OptionMale))))
+                     ->parent()
+                     ->object(),
+                 find(PanelNames[i]));
+    }
+    for (const QString &name : BoneButtons + SectionButtons) {
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(button(name));
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), button(name)->text());
+        QCOMPARE(bool(tab->state().selected), button(name)->isChecked());
+    }
+    QAccessibleInterface *facial = QAccessible::queryAccessibleInterface(button(u"SpeedButton2"_s));
+    facial->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(visiblePanels(), u"PanelLic"_s);
+    QVERIFY(facial->state().selected);
+    QVERIFY(!QAccessible::queryAccessibleInterface(button(u"ButtonOtdel"_s))->state().selected);
+}
+
+void AccessibleUseTest::resultIsSpokenAfterEveryMark_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<bool>("focused"); // the option has the keyboard's focus
+    QTest::newRow("Space on the focused option") << Path::Key << true;
+    QTest::newRow("mouse") << Path::Mouse << false;
+    QTest::newRow("accessible Toggle") << Path::AccessibleToggle << false;
+}
+
+// A screen reader speaks no name change of an unfocused label: the new ПОЛ
+// and ДК come as a notice that shows, after the mark's own events.
+void AccessibleUseTest::resultIsSpokenAfterEveryMark()
+{
+    QFETCH(Path, path);
+    QFETCH(bool, focused);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    QAbstractButton *target = button(optionButtonName(3)); // "Лобные бугры: Не выражены"
+    if (focused) {
+        target->setFocus(Qt::OtherFocusReason);
+        QVERIFY(target->hasFocus());
+    }
+    heard.clear();
+    press(target, path);
+    QCOMPARE(notices(), QStringList {u"ПОЛ: М, ДК=100"_s});
+    // The same option again: said again, as a click on it is a mark again.
+    heard.clear();
+    press(button(optionButtonName(4)), path);
+    QCOMPARE(notices(), QStringList {u"ПОЛ: Ж, ДК=-100"_s});
+    QCOMPARE(focused, target->hasFocus() || button(optionButtonName(4))->hasFocus());
+}
+
+void AccessibleUseTest::panelChangeIsSpoken_data()
+{
+    QTest::addColumn<bool>("fromPanel");
+    QTest::newRow("from the expert's field") << false;
+    QTest::newRow("from an option") << true;
+}
+
+// Ctrl+PgDown from a field says the panel's name as a notice; from a panel the
+// focus moves into the new one, whose name a screen reader says with it.
+void AccessibleUseTest::panelChangeIsSpoken()
+{
+    QFETCH(bool, fromPanel);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    find(u"ComboBox1"_s)->setFocus(Qt::TabFocusReason);
+    if (fromPanel)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    heard.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(visiblePanels(), u"PanelTem"_s);
+    if (!fromPanel) {
+        QCOMPARE(notices(), QStringList {u"Теменная кость"_s});
+        return;
+    }
+    QVERIFY(notices().isEmpty());
+    QList<Heard> focus;
+    for (const Heard &event : heard)
+        if (event.type == QAccessible::Focus)
+            focus << event;
+    QVERIFY(!focus.isEmpty());
+    QCOMPARE(focus.back().name, u"Уплощение переднего отдела контура свода: Не учитывать"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(focus.back().object)
+                 ->parent()
+                 ->text(QAccessible::Name),
+             u"Теменная кость"_s);
+}
+
+void AccessibleUseTest::expertListItemsAreSelectable_data()
+{
+    QTest::addColumn<bool>("byToggle"); // else by selecting the list's row
+    QTest::newRow("Toggle on the item") << true;
+    QTest::newRow("the list's row selected") << false;
+}
+
+void AccessibleUseTest::expertListItemsAreSelectable()
+{
+    QFETCH(bool, byToggle);
+
+    auto *combo = find<QComboBox>(u"ComboBox1"_s);
+    QCOMPARE(combo->currentText(), u"Воронцов А.В."_s);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(combo);
+    QAccessibleInterface *list = nullptr;
+    for (int i = 0; i < box->childCount(); ++i) {
+        if (box->child(i)->role() == QAccessible::List)
+            list = box->child(i);
+    }
+    QVERIFY(list);
+    if (byToggle) {
+        QAccessibleInterface *item = nullptr;
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (list->child(i)->text(QAccessible::Name) == u"Громов И.П."_s)
+                item = list->child(i);
+        }
+        QVERIFY(item && item->actionInterface());
+        item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    } else {
+        QVERIFY(list->tableInterface());
+        QVERIFY(list->tableInterface()->selectRow(2));
+    }
+    QCOMPARE(combo->currentIndex(), 2);
+    QCOMPARE(combo->currentText(), u"Громов И.П."_s);
+    // The page takes the name as the field shows it.
+    window()->N1Click();
+    QCOMPARE(QRZorvelForm->QRLabelFio->caption(), u"Громов И.П."_s);
+}
+
+void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("tabs"); // from the expert's field
+    QTest::newRow("Прил.№") << u"EditPril"_s << 1;
+    QTest::newRow("Эксп.№") << u"EditExpertiz"_s << 2;
+}
+
+// On the first Tab into a field, its focus must come before its caret and
+// selection events, or a screen reader names nothing.
+void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret()
+{
+    QFETCH(QString, field);
+    QFETCH(int, tabs);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    auto *edit = find<QLineEdit>(field);
+    edit->setText(u"12"_s);
+    find(u"ComboBox1"_s)->setFocus(Qt::TabFocusReason);
+    heard.clear();
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(edit->hasFocus());
+    const auto order = [edit] {
+        QList<QAccessible::Event> seen;
+        for (const Heard &event : heard) {
+            if (event.object == edit)
+                seen << event.type;
+        }
+        return seen;
+    };
+    QTRY_VERIFY(order().contains(QAccessible::TextSelectionChanged));
+    QCOMPARE(order().front(), QAccessible::Focus);
+    // Told once: a second focus event would make the first one stale.
+    QCOMPARE(order().count(QAccessible::Focus), 1);
+    // The field behaves as ever: Tab selects what it holds, and a key typed
+    // at once, before the loop has run, replaces it.
+    QCOMPARE(edit->selectedText(), u"12"_s);
+    QTest::keyClick(find(u"ComboBox1"_s), Qt::Key_Tab); // away
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_3);
+    QCOMPARE(edit->text(), u"3"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name),
+             field == u"EditPril"_s ? u"Прил.№:"_s : u"Эксп.№:"_s);
+}
+
+// The preview opens with the focus on its page, told apart from the main
+// window by its description, and the page reads as the sheet does: heading,
+// numbers, every row's caption, option and mark, the results, the expert.
+void AccessibleUseTest::previewPageIsReadInReadingOrder()
+{
+    click(optionButtonName(tagOf(1, OptionMale)));
+    find<QLineEdit>(u"EditPril"_s)->setText(u"7"_s);
+    find<QLineEdit>(u"EditExpertiz"_s)->setText(u"1234"_s);
+    find<QComboBox>(u"ComboBox1"_s)->setCurrentIndex(1);
+    bool ran = false;
+    onPreview([&](TQRPreviewWindow *preview) {
+        ran = true;
+        QCOMPARE(preview->windowTitle(), window()->windowTitle());
+        QCOMPARE(QAccessible::queryAccessibleInterface(preview)->text(QAccessible::Description),
+                 u"Предварительный просмотр"_s);
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->objectName() == u"pageView"_s);
+        QAccessibleInterface *page = QAccessible::queryAccessibleInterface(focus);
+        QCOMPARE(page->role(), QAccessible::Document);
+        QVERIFY(page->state().focused);
+        QAccessibleTextInterface *text = page->textInterface();
+        QVERIFY(text);
+        const QString all = text->text(0, text->characterCount());
+        QCOMPARE(all, preview->shownPageText());
+        const QStringList lines = all.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2 + 2 + 9 + FeatureCount + 2);
+        QCOMPARE(lines[0], u"Отделение"_s);
+        QCOMPARE(lines[2], u"Приложение № 7"_s);
+        QCOMPARE(lines[3], u"к заключению эксперта ( к акту ) № 1234"_s);
+        // Caption, the chosen option's text, the mark, left to right.
+        QCOMPARE(lines[7], u"Лобные бугры: Не выражены М"_s);
+        QCOMPARE(lines[6], u"Продольное уплощение чешуи: Н"_s);
+        QCOMPARE(lines[lines.size() - 2], u"Результаты: Муж: 1 Жен: 0 Неопр: 39 ДК: 100 ПОЛ: М"_s);
+        QCOMPARE(lines.back(), u"Судебно-медицинский эксперт Белова Н.С."_s);
+        // A line at a time, as a screen reader's review takes it.
+        int start = -1;
+        int end = -1;
+        const int row = int(all.indexOf(u"Лобные бугры"_s));
+        QCOMPARE(text->textAtOffset(row + 3, QAccessible::LineBoundary, &start, &end).trimmed(),
+                 lines[7]);
+        QCOMPARE(start, row);
+        // Each text where the page shows it: the heading above the row,
+        // the row's mark right of its caption, all within the view.
+        const QRect view(focus->mapToGlobal(QPoint(0, 0)), focus->size());
+        const QRect heading = text->characterRect(0);
+        const QRect caption = text->characterRect(row);
+        const QRect mark = text->characterRect(int(all.indexOf(u'\n', row)) - 1);
+        QVERIFY(view.contains(heading) && view.contains(caption) && view.contains(mark));
+        QVERIFY(heading.bottom() < caption.top());
+        QVERIFY(caption.right() < mark.left());
+        QCOMPARE(text->offsetAtPoint(mark.center()), int(all.indexOf(u'\n', row)) - 1);
+    });
+    window()->N1Click();
+    QVERIFY(ran);
+}
+
+void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("inMenu"); // else the toolbar's button
+    QTest::addColumn<QString>("spoken"); // empty: the dialog is cancelled
+    QTest::newRow("Сохранить… on the toolbar")
+        << u"actionSave"_s << false << u"Страница сохранена в файл «page.pdf»."_s;
+    QTest::newRow("Сохранить… in the menu")
+        << u"actionSave"_s << true << u"Страница сохранена в файл «page.pdf»."_s;
+    QTest::newRow("Открыть… in the menu") << u"actionOpen"_s << true << QString();
+    QTest::newRow("Настройка печати… on the toolbar")
+        << u"actionPrintSetup"_s << false << QString();
+    // No dialog: printed to a file at once, and said.
+    QTest::newRow("Печать to a file")
+        << u"actionPrint"_s << false << u"Страница напечатана в файл «page.pdf»."_s;
+}
+
+// The preview's commands pressed through the accessible interface: the call
+// returns before any dialog opens, the dialog then opens from the event loop,
+// and what came of it is said as the status bar shows it.
+void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, inMenu);
+    QFETCH(QString, spoken);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"page.pdf"_s);
+    QPrinter *printer = QRZorvelForm->printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+
+    bool ran = false;
+    onPreview([&](TQRPreviewWindow *preview) {
+        ran = true;
+        auto *command = preview->findChild<QAction *>(action);
+        QVERIFY(command);
+        QAccessibleInterface *iface = nullptr;
+        if (inMenu) {
+            auto *menu = preview->findChild<QMenu *>(u"previewFileMenu"_s);
+            QAccessibleInterface *menuIface = QAccessible::queryAccessibleInterface(menu);
+            for (int i = 0; i < menuIface->childCount(); ++i) {
+                if (menuIface->child(i)->object() == command)
+                    iface = menuIface->child(i);
+            }
+        } else {
+            auto *bar = preview->findChild<QToolBar *>(u"previewToolBar"_s);
+            iface = QAccessible::queryAccessibleInterface(bar->widgetForAction(command));
+        }
+        QVERIFY(iface && iface->actionInterface());
+        QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+
+        // Whatever dialog opens is answered from the loop it runs.
+        bool inCall = false;
+        bool openedInCall = false;
+        bool opened = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, preview, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            opened = true;
+            openedInCall = openedInCall || inCall;
+            if (auto *files = qobject_cast<QFileDialog *>(dialog); files && !spoken.isEmpty()) {
+                // Typed, as the user does: the dialog's view, still reading
+                // its folder, may select something of its own meanwhile.
+                auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                QVERIFY(name);
+                name->setText(path);
+                dialog->done(QDialog::Accepted);
+            } else {
+                dialog->reject();
+            }
+        });
+        answer.start(20);
+        heard.clear();
+        inCall = true;
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        inCall = false;
+        QVERIFY(!openedInCall);
+        if (action != u"actionPrint"_s)
+            QTRY_VERIFY(opened);
+        if (spoken.isEmpty()) {
+            QVERIFY(notices().isEmpty());
+        } else {
+            QTRY_COMPARE(notices(), QStringList {spoken});
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
+        QVERIFY(preview->isVisible());
+    });
+    window()->N1Click();
+    QVERIFY(ran);
 }
 
 QTEST_MAIN(AccessibleUseTest)

@@ -60,6 +60,11 @@ int WindowDriver::previews() const
     return m_windows->previews();
 }
 
+void WindowDriver::onPreview(std::function<void(TQRPreviewWindow *)> handler) const
+{
+    m_windows->onPreview(std::move(handler));
+}
+
 QObject *WindowDriver::findOrDie(const QMetaObject &type, const QString &name, bool inAbout) const
 {
     QObject *root = inAbout ? static_cast<QObject *>(AboutBox) : window();

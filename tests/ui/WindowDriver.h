@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class TAboutBox;
+class TQRPreviewWindow;
 class TZorvelPolForm;
 
 // What the window tests share: the program's windows over a settings file of
@@ -48,6 +49,8 @@ public:
     TZorvelPolForm *window() const;
     // The previews the print command has opened (each closed once on show).
     int previews() const;
+    // Hands the next preview to `handler` once it is on show, before it closes.
+    void onPreview(std::function<void(TQRPreviewWindow *)> handler) const;
 
     template<class T = QWidget> T *find(const QString &name) const
     {
