@@ -788,8 +788,12 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken_data(
     QTest::newRow("Сохранить… in the menu")
         << u"actionSave"_s << true << u"Страница сохранена в файл «page.pdf»."_s;
     QTest::newRow("Открыть… in the menu") << u"actionOpen"_s << true << QString();
+#ifndef Q_OS_WIN
+    // Windows' print set-up is the system's own dialog, not a Qt one that a
+    // test can answer (docs/WINDOWS.md).
     QTest::newRow("Настройка печати… on the toolbar")
         << u"actionPrintSetup"_s << false << QString();
+#endif
     // No dialog: printed to a file at once, and said.
     QTest::newRow("Печать to a file")
         << u"actionPrint"_s << false << u"Страница напечатана в файл «page.pdf»."_s;
