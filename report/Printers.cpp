@@ -29,28 +29,43 @@ void loadPrinterSupportOnce(std::unique_ptr<QPrinter> (*makeScreenPrinter)())
     });
 }
 
-std::unique_ptr<QPrinter> makeReportPrinter(const QString &title)
+// What the user chose on the printer that a look may replace, taken when the
+// look starts and put on the printer it makes, on its own thread: a printer
+// with a queue reads its driver's options, through libcups, as it is set.
+struct Choices {
+    int copies = 1;
+    bool collate = true;
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+    QPrinter::PrintRange range = QPrinter::AllPages;
+    int fromPage = 0;
+    int toPage = 0;
+
+    static Choices of(const QPrinter *printer)
+    {
+        Choices choices;
+        if (printer) {
+            choices.copies = printer->copyCount();
+            choices.collate = printer->collateCopies();
+            choices.duplex = printer->duplex();
+            choices.range = printer->printRange();
+            choices.fromPage = printer->fromPage();
+            choices.toPage = printer->toPage();
+        }
+        return choices;
+    }
+};
+
+std::unique_ptr<QPrinter> makeReportPrinter(const QString &title, const Choices &choices)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     applyReportPage(*printer, QPageLayout::Portrait);
-    printer->setCopyCount(1);
-    printer->setDuplex(QPrinter::DuplexNone);
     printer->setDocName(title);
+    printer->setCopyCount(choices.copies);
+    printer->setCollateCopies(choices.collate);
+    printer->setDuplex(choices.duplex);
+    printer->setPrintRange(choices.range);
+    printer->setFromTo(choices.fromPage, choices.toPage);
     return printer;
-}
-
-// What the user chose on a printer without a queue, for the one found in its
-// place.
-void carryChoices(const QPrinter &from, QPrinter &to)
-{
-    to.setCopyCount(from.copyCount());
-    to.setCollateCopies(from.collateCopies());
-    to.setDuplex(from.duplex());
-    to.setPrintRange(from.printRange());
-    to.setFromTo(from.fromPage(), from.toPage());
-    to.setPageLayout(from.pageLayout());
-    to.setFullPage(from.fullPage());
-    to.setDocName(from.docName());
 }
 
 } // namespace
@@ -77,13 +92,18 @@ Printers::Printers(const QString &title, QObject *parent)
 
 Printers::~Printers()
 {
-    std::vector<std::pair<int, std::unique_ptr<QPrinter>>> printers;
-    std::vector<std::unique_ptr<QPrinter>> screenPrinters;
-    const std::lock_guard lock(m_hub->mutex);
-    m_hub->owner = nullptr;
-    // Made and not yet taken in: they go here, with the program's objects.
-    printers.swap(m_hub->printers);
-    screenPrinters.swap(m_hub->screenPrinters);
+    std::vector<std::pair<int, std::unique_ptr<QPrinter>>> made;
+    {
+        const std::lock_guard lock(m_hub->mutex);
+        m_hub->owner = nullptr;
+        made.swap(m_hub->printers);
+    }
+    // A printer with a queue lets go of its driver's options through libcups:
+    // not in the window's thread. That only frees memory, so it is waited for.
+    std::thread([printer = std::move(m_printer), made = std::move(made)]() mutable {
+        printer.reset();
+        made.clear();
+    }).join();
 }
 
 bool Printers::reachesPrinter(const QPrinter &printer)
@@ -106,9 +126,10 @@ void Printers::startLook(int look)
 {
     // The threads take plain copies and the hub, never this object: they may
     // outlive it, waiting on a stalled service.
-    std::thread([hub = m_hub, look, title = m_title] {
+    std::thread([hub = m_hub, look, title = m_title, choices = Choices::of(m_printer.get())] {
         loadPrinterSupportOnce(&Printers::makeScreenPrinter);
-        std::unique_ptr<QPrinter> printer = makeReportPrinter(title);
+        prepareLookThread();
+        std::unique_ptr<QPrinter> printer = makeReportPrinter(title, choices);
         std::unique_lock lock(hub->mutex);
         if (!hub->owner) {
             lock.unlock();
@@ -164,7 +185,8 @@ void Printers::adopt(int look, std::unique_ptr<QPrinter> printer)
     if (!m_printer) {
         m_printer = std::move(printer);
     } else if (!reachesPrinter(*m_printer) && reachesPrinter(*printer)) {
-        carryChoices(*m_printer, *printer);
+        // The one replaced reaches no queue: a PDF printer, which frees
+        // nothing through libcups.
         m_replaced.push_back(std::exchange(m_printer, std::move(printer)));
     }
     emit found(look);

@@ -19,8 +19,8 @@ namespace zorvel {
 // copies, sides, page range) for the whole run. It is made as soon as the
 // run starts; one made while the print service did not answer has no print
 // queue, and is replaced by the next one found with a queue (findAgain()),
-// the choices made on it carried over. A printer with a queue or a file is
-// never replaced.
+// the choices made on it (copies, sides, page range) carried over. A printer
+// with a queue or a file is never replaced.
 //
 // Screen printers only paint a preview's screen copy: they never need a print
 // service, and are made without asking one wherever the platform allows.
@@ -74,9 +74,11 @@ private:
     void collect();
     void adopt(int look, std::unique_ptr<QPrinter> printer);
 
-    // The platform's part (PrintersCups.cpp, PrintersWin.cpp): a printer for
-    // the screen, made on the calling thread, which is never the window's.
+    // The platform's part (PrintersCups.cpp, PrintersWin.cpp), on a thread
+    // that is never the window's: a printer for the screen, made on it; and
+    // the thread made ready to look for the report's printer.
     static std::unique_ptr<QPrinter> makeScreenPrinter();
+    static void prepareLookThread();
 
     QString m_title;
     std::shared_ptr<Hub> m_hub;

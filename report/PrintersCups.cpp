@@ -7,6 +7,22 @@
 
 namespace zorvel {
 
+namespace {
+
+const char *noPassword(const char *, http_t *, const char *, const char *, void *)
+{
+    // libcups would ask on a terminal, which no one may watch: the thread
+    // would wait for ever. A service that wants a password lists nothing.
+    return nullptr;
+}
+
+} // namespace
+
+void Printers::prepareLookThread()
+{
+    cupsSetPasswordCB2(noPassword, nullptr);
+}
+
 std::unique_ptr<QPrinter> Printers::makeScreenPrinter()
 {
     // libcups keeps its server for each thread: this one is told of a server

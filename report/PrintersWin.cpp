@@ -7,6 +7,8 @@
 
 namespace zorvel {
 
+void Printers::prepareLookThread() { }
+
 std::unique_ptr<QPrinter> Printers::makeScreenPrinter()
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

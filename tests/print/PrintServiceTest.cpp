@@ -2,10 +2,12 @@
 // Printing to a real print service, cupsd of the test's own: a page is said to
 // be sent only when the service has taken the job; a queue that refuses, a
 // service that is gone and one that has stopped answering are told as such,
-// and a stalled service never holds the windows. The program closing while a
-// job is on its way ends cleanly.
+// and a stalled service never holds the windows, from the start on. A printer
+// made while the service did not answer is found again once it is back. The
+// program closing while a job is on its way ends cleanly.
 #include "core/FeatureCatalogue.h"
 #include "report/PrintJob.h"
+#include "report/Printers.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
 #include "tests/print/PrivateCups.h"
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <signal.h>
 #include <thread>
 
@@ -45,6 +48,8 @@ namespace {
 // process id of the parent's cupsd, which the copy freezes itself once it has
 // printed a first page.
 constexpr char ChildVariable[] = "ZORVEL_PRINT_TEST_CUPSD";
+// Set to 1 for a copy that freezes the service before it makes its windows.
+constexpr char StallFromStartVariable[] = "ZORVEL_PRINT_TEST_STALL_FROM_START";
 
 QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 {
@@ -174,8 +179,11 @@ public:
     Thaw(qint64 pid, std::chrono::milliseconds after, int signal = SIGCONT)
         : m_thread([this, pid, after, signal] {
             std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, after, [this] { return m_standDown; }))
+            // Never 0 or less: kill(2) would reach a whole process group.
+            if (pid > 0 && !m_done.wait_for(lock, after, [this] { return m_standDown; })) {
                 ::kill(pid_t(pid), signal);
+                m_fired = true;
+            }
         })
     { }
     ~Thaw()
@@ -188,10 +196,18 @@ public:
         m_thread.join();
     }
 
+    // The time ran out before the test stood it down.
+    bool fired()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_fired;
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_standDown = false;
+    bool m_fired = false;
     std::thread m_thread;
 };
 
@@ -212,11 +228,13 @@ private slots:
     void stalledServiceLeavesTheWindowsAlive();
     void stalledServiceNeverHoldsTheWindow_data();
     void stalledServiceNeverHoldsTheWindow();
-    void printerIsFoundAgainAfterARestart();
+    void printerIsFoundAgainOnceTheServiceIsBack_data();
+    void printerIsFoundAgainOnceTheServiceIsBack();
     void printCommandDuringAStallOpensItsPreview();
     void secondPreviewWhileSendingOpensAtOnce();
     void cancelledPrintIsNotSent();
     void closingThePreviewWhileSendingEndsCleanly();
+    void quittingWhileSendingEndsCleanly_data();
     void quittingWhileSendingEndsCleanly();
     void quitWhileSending();
 
@@ -480,50 +498,79 @@ void PrintServiceTest::stalledServiceNeverHoldsTheWindow()
              qPrintable(told.messages.first()));
 }
 
-void PrintServiceTest::printerIsFoundAgainAfterARestart()
+void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack_data()
 {
-    // The program starts on a stalled service, so its printer is made while
-    // the service does not answer; the service is then restarted. The next
-    // "Печать" reaches the queue, without a restart of the program.
-    m_cups.pause();
+    // A stalled service is ended as a restart ends it: nothing it held is
+    // answered. A stopped one refuses every connection. Either way the
+    // program's printer is made while the service does not answer, so it
+    // has no queue; two copies chosen on it, as the print set-up may, go
+    // with the printer found in its place.
+    QTest::addColumn<bool>("stall");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QString>("toldMeanwhile");
+    QTest::newRow("restarted after a stall") << true << 1 << u"Служба печати не отвечает: за 3 с"_s;
+    QTest::newRow("started after a stop") << false << 2 << u"Принтер не выбран."_s;
+}
+
+void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack()
+{
+    // The next "Печать" after the service is back reaches the queue, without
+    // a restart of the program.
+    QFETCH(bool, stall);
+    QFETCH(int, copies);
+    QFETCH(QString, toldMeanwhile);
+    if (stall)
+        m_cups.pause();
+    else
+        m_cups.stop();
     zorvel::test::SettingsRoot root;
-    Told stalled, restarted;
+    Told meanwhile, back;
     qint64 longestMs = -1;
     int jobsBefore = -1;
     {
-        // Ended as a restart ends a stalled service: nothing it held is answered.
-        const Thaw thaw(m_cups.processId(), 10s, SIGKILL);
+        std::optional<Thaw> thaw;
+        if (stall)
+            thaw.emplace(m_cups.processId(), 10s, SIGKILL);
         zorvel::test::ProgramWindows windows(root.key());
+        if (copies != 1) {
+            Printers &printers = windows.report().printers();
+            QTRY_VERIFY_WITH_TIMEOUT(printers.current(), 10000);
+            QVERIFY(!Printers::reachesPrinter(*printers.current()));
+            printers.current()->setCopyCount(copies);
+        }
         windows.onPreview([&](TQRPreviewWindow *window) {
             const Heartbeat heartbeat;
-            stalled = printAndWait(window);
+            meanwhile = printAndWait(window);
             longestMs = heartbeat.longestMs();
 
             m_cups.stop();
             jobsBefore = int(m_cups.completedJobs(0, 0).size());
             QString why;
             QVERIFY2(m_cups.start(why), qPrintable(why));
-            restarted = printAndWait(window);
+            back = printAndWait(window);
         });
         windows.print();
     }
 
-    qInfo("stalled: %s (the event loop's longest pause %lld ms); restarted: %s",
-          qPrintable((stalled.messages + QStringList {stalled.status}).join(u" | "_s)), longestMs,
-          qPrintable((restarted.messages + QStringList {restarted.status}).join(u" | "_s)));
-    QCOMPARE(stalled.messages.size(), 1);
-    QVERIFY2(stalled.messages.first().startsWith(u"Служба печати не отвечает"_s),
-             qPrintable(stalled.messages.first()));
+    qInfo("meanwhile: %s (the event loop's longest pause %lld ms); back: %s",
+          qPrintable((meanwhile.messages + QStringList {meanwhile.status}).join(u" | "_s)),
+          longestMs, qPrintable((back.messages + QStringList {back.status}).join(u" | "_s)));
+    QCOMPARE(meanwhile.messages.size(), 1);
+    QVERIFY2(meanwhile.messages.first().startsWith(toldMeanwhile),
+             qPrintable(meanwhile.messages.first()));
     QVERIFY2(longestMs < 200, qPrintable(u"the window did not answer for %1 ms"_s.arg(longestMs)));
-    QCOMPARE(restarted.messages, QStringList());
-    QCOMPARE(restarted.status, u"Страница отправлена на печать."_s);
-    QCOMPARE(m_cups.completedJobs(jobsBefore + 1).size(), qsizetype(jobsBefore + 1));
+    QCOMPARE(back.messages, QStringList());
+    QCOMPARE(back.status, u"Страница отправлена на печать."_s);
+    const QStringList jobs = m_cups.completedJobs(jobsBefore + 1);
+    QCOMPARE(jobs.size(), qsizetype(jobsBefore + 1));
+    // id|title|copies|media|sides
+    QCOMPARE(jobs.last().split(u'|').value(2), QString::number(copies));
 }
 
 void PrintServiceTest::printCommandDuringAStallOpensItsPreview()
 {
-    // A preview asks the print service nothing once one has been open: the
-    // expert who printed before the service stalled previews again at once.
+    // A preview asks the print service nothing: the expert who printed
+    // before the service stalled previews again at once.
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key());
     Told first;
@@ -645,19 +692,31 @@ void PrintServiceTest::closingThePreviewWhileSendingEndsCleanly()
     QVERIFY2(closeMs < 2000, qPrintable(QString::number(closeMs)));
 }
 
+void PrintServiceTest::quittingWhileSendingEndsCleanly_data()
+{
+    QTest::addColumn<bool>("stallFromStart");
+    QTest::newRow("the page on its way") << false;
+    QTest::newRow("the printer still looked for") << true;
+}
+
 void PrintServiceTest::quittingWhileSendingEndsCleanly()
 {
     // The copy quits with a job waiting on the frozen service; it must end
-    // with status 0 and, in the sanitizer build, with no report.
-    const Thaw thaw(m_cups.processId(), 20s);
+    // with status 0, without waiting for the service, and, in the sanitizer
+    // build, with no report.
+    QFETCH(bool, stallFromStart);
+    Thaw thaw(m_cups.processId(), 20s);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(ChildVariable), QString::number(m_cups.processId()));
+    environment.insert(QString::fromLatin1(StallFromStartVariable),
+                       stallFromStart ? u"1"_s : u"0"_s);
     environment.insert(u"CUPS_SERVER"_s, m_cups.socketPath());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {u"quitWhileSending"_s});
     QVERIFY(child.waitForFinished(30000));
+    const bool thawed = thaw.fired();
     const QString output = QString::fromLocal8Bit(child.readAll());
     // Frozen by the copy: thawed here.
     m_cups.pause();
@@ -668,19 +727,27 @@ void PrintServiceTest::quittingWhileSendingEndsCleanly()
         QVERIFY2(!output.contains(report), qPrintable(output));
     QVERIFY2(output.contains(u"PASS   : PrintServiceTest::quitWhileSending()"_s),
              qPrintable(output));
+    QVERIFY2(!thawed, "the copy waited for the service to be thawed");
 }
 
 void PrintServiceTest::quitWhileSending()
 {
     // In the copy: the user prints and, the job still on its way, closes the
-    // program.
+    // program. Frozen from the start, the service has not even answered
+    // which printers there are.
+    const bool stallFromStart = qEnvironmentVariableIntValue(StallFromStartVariable) == 1;
+    const auto freeze = [] { ::kill(pid_t(qEnvironmentVariableIntValue(ChildVariable)), SIGSTOP); };
+    if (stallFromStart)
+        freeze();
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key());
     bool sending = false;
     Told first;
     windows.onPreview([&](TQRPreviewWindow *window) {
-        first = printAndWait(window);
-        ::kill(pid_t(qEnvironmentVariableIntValue(ChildVariable)), SIGSTOP);
+        if (!stallFromStart) {
+            first = printAndWait(window);
+            freeze();
+        }
         actionNamed(window, "actionPrint")->trigger();
         QTest::qWait(200);
         auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
@@ -688,7 +755,8 @@ void PrintServiceTest::quitWhileSending()
         QCoreApplication::quit();
     });
     windows.print();
-    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+    if (!stallFromStart)
+        QCOMPARE(first.status, u"Страница отправлена на печать."_s);
     QVERIFY(sending);
 }
 
