@@ -466,6 +466,18 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
         QVERIFY(iface->state().checkable);
         QCOMPARE(bool(iface->state().checked), tag == 5);
     }
+    // The row's caption labels its three options, so that a screen reader
+    // does not read it as loose text of the panel.
+    QAccessibleInterface *caption
+        = QAccessible::queryAccessibleInterface(find(u"FeatureCaption1"_s));
+    QCOMPARE(caption->role(), QAccessible::StaticText);
+    QCOMPARE(caption->text(QAccessible::Name), u"Лобные бугры:"_s);
+    QList<QObject *> labelled;
+    for (const auto &[other, relation] : caption->relations(QAccessible::Labelled))
+        labelled << other->object();
+    QCOMPARE(labelled,
+             (QList<QObject *> {button(optionButtonName(3)), button(optionButtonName(4)),
+                                button(optionButtonName(5))}));
     QAccessibleInterface *male = QAccessible::queryAccessibleInterface(button(optionButtonName(3)));
     male->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(male->state().checked);
