@@ -816,11 +816,17 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
     QFETCH(bool, inMenu);
     QFETCH(QString, spoken);
 
+    // Windows' print set-up is the system's own dialog, which no test can
+    // answer from the event loop.
+    if (action == u"actionPrintSetup"_s && QSysInfo::kernelType() == u"winnt"_s)
+        QSKIP("the print set-up is a native dialog on Windows");
     QTemporaryDir folder;
     const QString path = folder.filePath(u"page.pdf"_s);
-    QPrinter *printer = QRZorvelForm->printer();
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
+    if (action == u"actionPrint"_s) {
+        QPrinter *printer = QRZorvelForm->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+    }
 
     bool ran = false;
     onPreview([&](TQRPreviewWindow *preview) {
