@@ -23,7 +23,8 @@ clang libclang-rt-14-dev valgrind
 g++-mingw-w64-x86-64-posix wine64 dpkg-dev msitools wixl locales
 debhelper fakeroot lintian appstream desktop-file-utils man-db
 libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
-at-spi2-core python3 python3-pyatspi dbus-x11
+at-spi2-core python3 python3-pyatspi dbus-x11 x11-utils openbox orca speech-dispatcher
+speech-dispatcher-espeak-ng espeak-ng
 "
 
 case "${1:-}" in

@@ -6,6 +6,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
@@ -274,10 +275,47 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
+// A feature row's caption: the label of its row's three options. Told to the
+// screen reader as their label, so that it does not read the captions of a
+// panel as loose text when the focus enters the panel; the options keep
+// their own names, which carry the caption already.
+class RowCaption : public QAccessibleWidget
+{
+public:
+    explicit RowCaption(QLabel *caption)
+        : QAccessibleWidget(caption, QAccessible::StaticText)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel *>(widget())->text().simplified();
+        return QAccessibleWidget::text(t);
+    }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        if (!(match & QAccessible::Labelled) || !widget()->parentWidget())
+            return found;
+        const int feature
+            = widget()->objectName().mid(QStringView(u"FeatureCaption").size()).toInt();
+        for (int option = 0; option < 3; ++option) {
+            auto *button = widget()->parentWidget()->findChild<QAbstractButton *>(
+                u"OptionButton%1"_s.arg(3 * feature + option), Qt::FindDirectChildrenOnly);
+            if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button))
+                found.append({iface, QAccessible::Labelled});
+        }
+        return found;
+    }
+};
+
 QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
 {
     if (!object)
         return nullptr;
+    if (key == u"zorvel::FeatureCaption"_s)
+        return new RowCaption(static_cast<QLabel *>(object));
     if (key == u"zorvel::OptionButton"_s)
         return new OptionRadioButton(static_cast<QAbstractButton *>(object));
     if (key == u"QToolButton"_s && isNavigationButton(object))

@@ -466,6 +466,18 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
         QVERIFY(iface->state().checkable);
         QCOMPARE(bool(iface->state().checked), tag == 5);
     }
+    // The row's caption labels its three options, so that a screen reader
+    // does not read it as loose text of the panel.
+    QAccessibleInterface *caption
+        = QAccessible::queryAccessibleInterface(find(u"FeatureCaption1"_s));
+    QCOMPARE(caption->role(), QAccessible::StaticText);
+    QCOMPARE(caption->text(QAccessible::Name), u"Лобные бугры:"_s);
+    QList<QObject *> labelled;
+    for (const auto &[other, relation] : caption->relations(QAccessible::Labelled))
+        labelled << other->object();
+    QCOMPARE(labelled,
+             (QList<QObject *> {button(optionButtonName(3)), button(optionButtonName(4)),
+                                button(optionButtonName(5))}));
     QAccessibleInterface *male = QAccessible::queryAccessibleInterface(button(optionButtonName(3)));
     male->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(male->state().checked);
@@ -788,12 +800,8 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken_data(
     QTest::newRow("Сохранить… in the menu")
         << u"actionSave"_s << true << u"Страница сохранена в файл «page.pdf»."_s;
     QTest::newRow("Открыть… in the menu") << u"actionOpen"_s << true << QString();
-#ifndef Q_OS_WIN
-    // Windows' print set-up is the system's own dialog, not a Qt one that a
-    // test can answer (docs/WINDOWS.md).
     QTest::newRow("Настройка печати… on the toolbar")
         << u"actionPrintSetup"_s << false << QString();
-#endif
     // No dialog: printed to a file at once, and said.
     QTest::newRow("Печать to a file")
         << u"actionPrint"_s << false << u"Страница напечатана в файл «page.pdf»."_s;
@@ -808,11 +816,17 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
     QFETCH(bool, inMenu);
     QFETCH(QString, spoken);
 
+    // Windows' print set-up is the system's own dialog, which no test can
+    // answer from the event loop.
+    if (action == u"actionPrintSetup"_s && QSysInfo::kernelType() == u"winnt"_s)
+        QSKIP("the print set-up is a native dialog on Windows");
     QTemporaryDir folder;
     const QString path = folder.filePath(u"page.pdf"_s);
-    QPrinter *printer = QRZorvelForm->printer();
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
+    if (action == u"actionPrint"_s) {
+        QPrinter *printer = QRZorvelForm->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+    }
 
     bool ran = false;
     onPreview([&](TQRPreviewWindow *preview) {

@@ -1,0 +1,224 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program with a real screen reader: Debian's Orca, headless, in a
+# private session (its own HOME and preferences, session and accessibility
+# buses, openbox, speech-dispatcher speaking through libao's null driver), and
+# what it says read from its debug log's "SPEECH OUTPUT:" lines. Driven by
+# keys only; after each key the words the user must hear are waited for:
+# the fields' names on the first Tab into them, the panel's name and the
+# feature with its option when an option gets the focus, the new ПОЛ and ДК
+# after Space, the panel's name after Ctrl+PgDown from a panel and from a
+# field, the preview told apart from the main window, and the page's heading
+# and a row when Orca's flat review reads the previewed page.
+#
+# Usage: orca.sh ZORVEL_BINARY
+# Skipped (exit 77) where Orca cannot start here: tools missing, no private
+# namespace, no accessibility bus, or Orca saying nothing.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
+. "$here/../support/xsession.sh"
+# shellcheck source-path=SCRIPTDIR source=wmsession.sh
+. "$here/wmsession.sh"
+
+skip() {
+    echo "orca: SKIPPED: $*" >&2
+    exit 77
+}
+
+note() {
+    echo "orca: $*"
+}
+
+fail() {
+    echo "orca: FAILED: $*" >&2
+    if [ -s "${speech-}" ]; then
+        echo "orca: Orca said, last:" >&2
+        grep -a 'SPEECH OUTPUT:' "$speech" | tail -n 25 | sed 's/^/  | /' >&2
+    fi
+    if [ -s "${log-}" ]; then
+        echo "orca: the program said:" >&2
+        tail -n 20 "$log" | sed 's/^/  | /' >&2
+    fi
+    exit 1
+}
+
+outer() {
+    binary=$1
+    [ -x "$binary" ] || { echo "orca: no program at '$binary'" >&2; exit 1; }
+    for tool in Xvfb xdotool xprop openbox orca speech-dispatcher dbus-launch dbus-send unshare \
+        mount mountpoint timeout; do
+        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
+    done
+    launcher=
+    for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+        [ -x "$candidate" ] && launcher=$candidate && break
+    done
+    [ -n "$launcher" ] || skip "at-spi2-core's bus launcher is not installed"
+    [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
+    if [ "$(id -u)" -eq 0 ]; then
+        set -- unshare --mount --propagation private --pid --fork --mount-proc
+    else
+        set -- unshare --user --map-root-user --mount --propagation private --pid --fork \
+            --mount-proc
+    fi
+    "$@" true 2>/dev/null || skip "cannot make a private mount and process namespace"
+
+    work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-orca.XXXXXX")
+    status=0
+    "$@" sh "$0" --in-namespace "$work" "$binary" "$launcher" || status=$?
+    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
+        rm -rf "$work"
+    else
+        echo "orca: what the run left is in $work" >&2
+    fi
+    exit "$status"
+}
+
+# spoken: the number of speech lines Orca has logged so far.
+spoken() {
+    count=$(grep -ac 'SPEECH OUTPUT:' "$speech" 2>/dev/null) || true
+    echo "${count:-0}"
+}
+
+# said_since N TEXT: true once a speech line after the first N holds TEXT.
+said_since() {
+    grep -a 'SPEECH OUTPUT:' "$speech" 2>/dev/null | tail -n +$(($1 + 1)) | grep -qF -- "$2"
+}
+
+# press KEY TEXT...: presses KEY, then waits for Orca to say each TEXT, in
+# any order, in what it says from then on. Prints what it said.
+press() {
+    before=$(spoken)
+    drive key "$1"
+    keyName=$1
+    shift
+    for text in "$@"; do
+        wait_for 20 "Orca to say \"$text\" after $keyName" said_since "$before" "$text"
+    done
+    # What was heard, for the note: the lines since the key.
+    grep -a 'SPEECH OUTPUT:' "$speech" | tail -n +$((before + 1)) \
+        | sed "s/.*SPEECH OUTPUT: //; s/{'established.*//; s/^/orca:   $keyName: /"
+}
+
+# The EXIT trap: Orca and openbox go first, then what xsession.sh started.
+# Everything else of the session (buses, speech-dispatcher) ends with the
+# process namespace.
+stop_all() {
+    [ -z "${orca-}" ] || kill "$orca" 2>/dev/null || true
+    [ -z "${windowManager-}" ] || kill "$windowManager" 2>/dev/null || true
+    kill "$(cat "$work/at-spi.pid" 2>/dev/null)" 2>/dev/null || true
+    stop_x_session
+}
+
+inner() {
+    work=$1
+    binary=$2
+    launcher=$3
+
+    private_session "$work" orca
+    mkdir -p "$work/out" "$work/prefs"
+    speech=$work/orca-debug.log
+    log=$work/zorvel.log
+    xserver=
+    program=
+    windowManager=
+    orca=
+    trap stop_all EXIT
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+        XDG_RUNTIME_DIR="$work/runtime"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS \
+        AT_SPI_BUS_ADDRESS
+    # Speech to nowhere: speech-dispatcher's espeak-ng through libao's null driver.
+    printf 'default_driver=null\n' >"$HOME/.libao"
+    mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
+    printf '%s\n' 'AudioOutputMethod "libao"' 'DefaultModule espeak-ng' \
+        'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"' \
+        >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
+
+    start_x "$work" || skip "the X server did not start"
+    start_buses "$work" "$launcher" || skip "the accessibility bus did not come up"
+    start_openbox "$work" || skip "openbox did not start"
+    # Started here, with the configuration above, before Orca would spawn it,
+    # in a locale every C library has: it gives up where setlocale fails, as
+    # for ru_RU.UTF-8 where that locale is not generated. The voice follows
+    # what Orca asks for. Orca's own start is checked below.
+    env -u LC_ALL LANG=C.UTF-8 speech-dispatcher -d -t 0 \
+        </dev/null >"$work/speech-dispatcher.log" 2>&1 || true
+    # Orca that finds no socket yet spawns a server of its own, in its own
+    # locale, which may be one the C library lacks.
+    tries=100
+    until [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || skip "speech-dispatcher did not start"
+        sleep 0.1
+    done
+    # Orca writes its debug file through a buffer that fills only after many
+    # events, so that what it said last may not be there yet. On a terminal
+    # Python writes a line at a time: Orca runs on one of script(1)'s, with
+    # the terminal as its debug file, and script writes each line out at once.
+    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 script --quiet --flush --command \
+        "exec orca -u '$work/prefs' --debug-file /dev/tty" "$speech" \
+        </dev/null >"$work/orca.log" 2>&1 &
+    orca=$!
+    tries=200
+    until [ "$(spoken)" -gt 0 ]; do
+        tries=$((tries - 1))
+        if [ "$tries" -le 0 ] || ! kill -0 "$orca" 2>/dev/null; then
+            skip "Orca did not start speaking"
+        fi
+        sleep 0.1
+    done
+    note "Orca runs on $DISPLAY"
+
+    before=$(spoken)
+    (
+        cd "$work/out"
+        exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+            LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 CUPS_SERVER="$work/no-cups.sock" "$binary"
+    ) >"$log" 2>&1 &
+    program=$!
+    wait_for 20 "the main window" find_window "Зорвел"
+    main=$found
+    wait_for 10 "the main window to have the focus" active "$main"
+    wait_for 20 "Orca to name the expert's field" said_since "$before" "Эксперт:"
+
+    # Named on the first Tab into each.
+    press Tab "Прил.№:"
+    press Tab "Эксп.№:"
+    # Into the panel: its name, the first row's feature and option.
+    press F6 "Лобная кость" "Продольное уплощение чешуи: Не учитывать"
+    press Down "Лобные бугры: Не учитывать"
+    press Left "Лобные бугры: Выражены"
+    press Left "Лобные бугры: Не выражены"
+    press space "ПОЛ: М, ДК=100"
+    # The next panel from within a panel, and from a field.
+    press ctrl+Next "Теменная кость" "Уплощение переднего отдела контура свода: Не учитывать"
+    press Tab "Эксперт:"
+    press ctrl+Next "Затылочная кость"
+
+    # The preview: its description, and its page, which has the focus.
+    press ctrl+p "Предварительный просмотр" "Медико - криминалистическое отделение"
+    # Flat review, line by line, down to the marked row.
+    press KP_8 "Медико - криминалистическое отделение"
+    press KP_9 "ОПРЕДЕЛЕНИЕ ПОЛА"
+    for line in "Приложение №" "к заключению эксперта" "Мозговой отдел:" "Лобная кость:" \
+        "Продольное уплощение чешуи: Н"; do
+        press KP_9 "$line" >/dev/null
+    done
+    press KP_9 "Лобные бугры: Не выражены М"
+    drive key Escape
+    wait_for 10 "the main window to have the focus again" active "$main"
+    drive key alt+F4
+    wait_for 20 "the program to end" ended
+    program=
+    note "passed"
+}
+
+if [ "${1-}" = --in-namespace ]; then
+    shift
+    inner "$@"
+else
+    outer "$@"
+fi

@@ -1,0 +1,129 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The print preview under a window manager (openbox) on the screens and at the
+# scales the experts use: it must come up maximised, and whole, its title bar
+# and frame within the screen. At 150 % on 2560 x 1440 the logical screen is
+# 1706.67 pixels wide, which Qt rounds, and the window manager once took the
+# preview's fit of that rounding for a resize that ended its maximising.
+#
+# Usage: preview_place.sh ZORVEL_BINARY
+# Skipped (exit 77) where a tool is missing or no private namespace can be made.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
+. "$here/../support/xsession.sh"
+# shellcheck source-path=SCRIPTDIR source=wmsession.sh
+. "$here/wmsession.sh"
+
+skip() {
+    echo "preview_place: SKIPPED: $*" >&2
+    exit 77
+}
+
+note() {
+    echo "preview_place: $*"
+}
+
+fail() {
+    echo "preview_place: FAILED: ${screen-}: $*" >&2
+    if [ -n "${preview-}" ]; then
+        echo "preview_place: the preview's state: $(net_state "$preview")" >&2
+    fi
+    if [ -s "${log-}" ]; then
+        echo "preview_place: the program said:" >&2
+        tail -n 20 "$log" | sed 's/^/  | /' >&2
+    fi
+    exit 1
+}
+
+outer() {
+    binary=$1
+    [ -x "$binary" ] || { echo "preview_place: no program at '$binary'" >&2; exit 1; }
+    for tool in Xvfb xdotool xprop xwininfo openbox unshare mount mountpoint timeout; do
+        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
+    done
+    [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
+    if [ "$(id -u)" -eq 0 ]; then
+        set -- unshare --mount --propagation private --pid --fork
+    else
+        set -- unshare --user --map-root-user --mount --propagation private --pid --fork
+    fi
+    "$@" true 2>/dev/null || skip "cannot make a private mount and process namespace"
+
+    work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-preview-place.XXXXXX")
+    status=0
+    "$@" sh "$0" --in-namespace "$work" "$binary" || status=$?
+    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
+        rm -rf "$work"
+    else
+        echo "preview_place: what the run left is in $work" >&2
+    fi
+    exit "$status"
+}
+
+# on_screen WIDTH HEIGHT SCALE: the program on an X server of that size under
+# openbox at that scale; Ctrl+P; the preview maximised and whole; both closed.
+on_screen() {
+    screen="$1x$2 at $3"
+    run=$work/$1x$2-$3
+    mkdir -p "$run"
+    start_x_sized "$run" "$1" "$2" || fail "the X server did not start"
+    start_openbox "$run" || fail "openbox did not start"
+    log=$run/zorvel.log
+    (cd "$work/out" && QT_SCALE_FACTOR=$3 exec_private "$work" "$binary") >"$log" 2>&1 &
+    program=$!
+    wait_for 20 "the main window" find_window "Зорвел"
+    main=$found
+    wait_for 10 "the main window to have the focus" active "$main"
+    drive key ctrl+p
+    wait_for 20 "the print preview" find_window "Зорвел" "$main"
+    preview=$found
+    wait_for 10 "the preview to be maximised" maximised "$preview"
+    # Maximised once is not enough: the fit that broke it came a moment later.
+    wait_for 10 "the preview to have the focus" active "$preview"
+    maximised "$preview" || fail "the preview was maximised, then not"
+    whole_on_screen "$preview" \
+        || fail "the preview's frame ${FRAME_WIDTH}x$FRAME_HEIGHT at $FRAME_X,$FRAME_Y runs off the screen"
+    note "$screen: preview maximised, ${FRAME_WIDTH}x$FRAME_HEIGHT at $FRAME_X,$FRAME_Y with its frame"
+    drive key Escape
+    wait_for 10 "the preview to close" gone "$preview"
+    preview=
+    wait_for 10 "the main window to have the focus again" active "$main"
+    drive key alt+F4
+    wait_for 20 "the program to end" ended
+    program=
+    kill "$windowManager" 2>/dev/null || true
+    kill "$xserver" 2>/dev/null || true
+    wait 2>/dev/null || true
+    windowManager=
+    xserver=
+}
+
+inner() {
+    work=$1
+    binary=$2
+
+    private_session "$work" preview_place
+    mkdir -p "$work/out"
+    xserver=
+    program=
+    windowManager=
+    preview=
+    trap 'kill "$windowManager" 2>/dev/null || true; stop_x_session' EXIT
+    export HOME="$work/home"
+
+    for setting in "1280 1024 1" "1280 1024 1.5" "1280 1024 2" "1920 1080 1" "1920 1080 1.5" \
+        "1920 1080 2" "2560 1440 1.5" "2560 1440 2"; do
+        # shellcheck disable=SC2086
+        on_screen $setting
+    done
+    note "passed"
+}
+
+if [ "${1-}" = --in-namespace ]; then
+    shift
+    inner "$@"
+else
+    outer "$@"
+fi

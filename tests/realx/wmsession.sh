@@ -1,0 +1,101 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=sh
+# What the window-manager tests (keyboard.sh, orca.sh, preview_place.sh) add
+# to tests/support/xsession.sh: an X server of a given size, openbox, the
+# session and accessibility buses, Orca with its speech logged, and waits on
+# the window manager's view of a window. Sourced after xsession.sh, whose
+# variables (xserver, program, found, ...) and `fail` it uses.
+
+# start_x_sized DIR WIDTH HEIGHT: as xsession.sh's start_x, on a screen of
+# WIDTH x HEIGHT.
+start_x_sized() {
+    Xvfb -displayfd 9 -screen 0 "$2x$3x24" -nolisten tcp -noreset \
+        9>"$1/display" 2>"$1/xvfb.log" &
+    # shellcheck disable=SC2034 # xsession.sh's stop_x_session ends it
+    xserver=$!
+    tries=100
+    until [ -s "$1/display" ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+    DISPLAY=:$(cat "$1/display")
+    export DISPLAY
+}
+
+# start_openbox DIR: openbox on $DISPLAY, with a configuration of its own
+# from DIR's home; returns once it manages the screen.
+start_openbox() {
+    openbox >"$1/openbox.log" 2>&1 &
+    windowManager=$!
+    tries=100
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        kill -0 "$windowManager" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+# start_buses DIR LAUNCHER: a session bus and an accessibility bus of their
+# own; returns 1 if the accessibility bus does not answer within 5 s.
+start_buses() {
+    eval "$(dbus-launch --sh-syntax)" || return 1
+    "$2" --launch-immediately >"$1/at-spi.log" 2>&1 &
+    echo $! >"$1/at-spi.pid"
+    tries=50
+    until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# active WINDOW: true while WINDOW has the keyboard's focus.
+active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# net_state WINDOW: the window manager's _NET_WM_STATE of WINDOW.
+net_state() {
+    xprop -id "$1" _NET_WM_STATE 2>/dev/null
+}
+
+# maximised WINDOW: true once the window manager holds WINDOW maximised both ways.
+maximised() {
+    case "$(net_state "$1")" in
+    *_NET_WM_STATE_MAXIMIZED_VERT*_NET_WM_STATE_MAXIMIZED_HORZ* | \
+        *_NET_WM_STATE_MAXIMIZED_HORZ*_NET_WM_STATE_MAXIMIZED_VERT*) return 0 ;;
+    *) return 1 ;;
+    esac
+}
+
+# whole_on_screen WINDOW: true when WINDOW and its frame (the title bar
+# included) lie within the screen. Sets FRAME_X, FRAME_Y, FRAME_WIDTH and
+# FRAME_HEIGHT.
+whole_on_screen() {
+    # xwininfo's absolute place: xdotool counts a frame's offset in twice.
+    info=$(LC_ALL=C xwininfo -id "$1" 2>/dev/null)
+    WIN_X=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    WIN_Y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    WIN_WIDTH=$(echo "$info" | sed -n 's/^ *Width: *//p')
+    WIN_HEIGHT=$(echo "$info" | sed -n 's/^ *Height: *//p')
+    [ -n "$WIN_X" ] && [ -n "$WIN_HEIGHT" ] || return 1
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$extents" ] || extents=0,0,0,0
+    left=${extents%%,*}
+    rest=${extents#*,}
+    right=${rest%%,*}
+    rest=${rest#*,}
+    top=${rest%%,*}
+    bottom=${rest#*,}
+    FRAME_X=$((WIN_X - left))
+    FRAME_Y=$((WIN_Y - top))
+    FRAME_WIDTH=$((WIN_WIDTH + left + right))
+    FRAME_HEIGHT=$((WIN_HEIGHT + top + bottom))
+    # shellcheck disable=SC2046 # two numbers, width and height
+    set -- $(xdotool getdisplaygeometry)
+    [ "$FRAME_X" -ge 0 ] && [ "$FRAME_Y" -ge 0 ] && [ $((FRAME_X + FRAME_WIDTH)) -le "$1" ] \
+        && [ $((FRAME_Y + FRAME_HEIGHT)) -le "$2" ]
+}
