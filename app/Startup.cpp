@@ -3,18 +3,19 @@
 
 #include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
+#include "report/Printers.h"
 #include "ui/ZorvelMain.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
 #include <tuple>
 #include <vector>
-
 
 using namespace Qt::StringLiterals;
 
@@ -151,8 +152,7 @@ int runZorvel(QApplication &app, const SettingsKey &settings)
     // The print and page set-up dialogs are Qt's own; they speak Russian like
     // the rest of the program, whatever the user's language.
     QTranslator qtTexts;
-    if (qtTexts.load(u"qtbase_ru"_s,
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
     // The first window made is the main window; closing it ends the program,
@@ -161,6 +161,17 @@ int runZorvel(QApplication &app, const SettingsKey &settings)
     windows.form().show();
     app.exec();
     return 0;
+}
+
+int finishRun(int status)
+{
+    // A print service that answers lets a printer being made finish at once;
+    // one that has stalled holds it where it touches nothing, for as long as
+    // the service takes: the program does not wait for it.
+    if (Printers::waitForThreads(std::chrono::milliseconds(200)))
+        return status;
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 } // namespace zorvel

@@ -43,4 +43,10 @@ std::unique_ptr<QApplication> makeApplication(int &argc, char **argv);
 // report), and the event loop until the main window closes. Returns 0.
 int runZorvel(QApplication &app, const SettingsKey &settings);
 
+// The end of a run, once its windows are gone: returns `status` for main to
+// return, once no thread is left making a printer; where one is still held by
+// a print service that does not answer, ends the process with `status` here,
+// without the exit code that would tear Qt's printer support down under it.
+int finishRun(int status);
+
 } // namespace zorvel

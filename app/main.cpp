@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FontWarmUp.h"
-#include "settings/SettingsKey.h"
 #include "app/Startup.h"
+#include "settings/SettingsKey.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -24,5 +24,5 @@ int main(int argc, char *argv[])
     zorvel::prepareSettings(*settings, stderr);
 
     const auto app = zorvel::makeApplication(argc, argv);
-    return zorvel::runZorvel(*app, *settings);
+    return zorvel::finishRun(zorvel::runZorvel(*app, *settings));
 }

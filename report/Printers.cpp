@@ -68,7 +68,50 @@ std::unique_ptr<QPrinter> makeReportPrinter(const QString &title, const Choices 
     return printer;
 }
 
+// The threads making printers, of every Printers: counted from before each
+// starts until it has let go of all it made, so that the end of the program
+// can wait for them.
+struct MakingThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+MakingThreads &makingThreads()
+{
+    // Never destroyed: a thread left waiting on a stalled service may end
+    // after the program's exit code has run.
+    static auto *threads = new MakingThreads;
+    return *threads;
+}
+
+void threadStarting()
+{
+    const std::lock_guard lock(makingThreads().mutex);
+    ++makingThreads().running;
+}
+
+// The first thing a making thread holds, whose start threadStarting()
+// counted; it goes last, once everything else the thread held has gone.
+struct ThreadEnding {
+    ThreadEnding() = default;
+    ThreadEnding(const ThreadEnding &) = delete;
+    ThreadEnding &operator=(const ThreadEnding &) = delete;
+    ~ThreadEnding()
+    {
+        const std::lock_guard lock(makingThreads().mutex);
+        --makingThreads().running;
+        makingThreads().ended.notify_all();
+    }
+};
+
 } // namespace
+
+bool Printers::waitForThreads(std::chrono::milliseconds bound)
+{
+    std::unique_lock lock(makingThreads().mutex);
+    return makingThreads().ended.wait_for(lock, bound, [] { return makingThreads().running == 0; });
+}
 
 struct Printers::Hub {
     std::mutex mutex;
@@ -93,16 +136,20 @@ Printers::Printers(const QString &title, QObject *parent)
 Printers::~Printers()
 {
     std::vector<std::pair<int, std::unique_ptr<QPrinter>>> made;
+    std::vector<std::unique_ptr<QPrinter>> screenMade;
     {
         const std::lock_guard lock(m_hub->mutex);
         m_hub->owner = nullptr;
         made.swap(m_hub->printers);
+        screenMade.swap(m_hub->screenPrinters);
     }
     // A printer with a queue lets go of its driver's options through libcups:
     // not in the window's thread. That only frees memory, so it is waited for.
-    std::thread([printer = std::move(m_printer), made = std::move(made)]() mutable {
+    std::thread([printer = std::move(m_printer), made = std::move(made),
+                 screenMade = std::move(screenMade)]() mutable {
         printer.reset();
         made.clear();
+        screenMade.clear();
     }).join();
 }
 
@@ -126,7 +173,9 @@ void Printers::startLook(int look)
 {
     // The threads take plain copies and the hub, never this object: they may
     // outlive it, waiting on a stalled service.
+    threadStarting();
     std::thread([hub = m_hub, look, title = m_title, choices = Choices::of(m_printer.get())] {
+        const ThreadEnding ending;
         loadPrinterSupportOnce(&Printers::makeScreenPrinter);
         prepareLookThread();
         std::unique_ptr<QPrinter> printer = makeReportPrinter(title, choices);
@@ -144,7 +193,9 @@ void Printers::startLook(int look)
 void Printers::startScreenPrinter()
 {
     m_screenPrinterComing = true;
+    threadStarting();
     std::thread([hub = m_hub] {
+        const ThreadEnding ending;
         loadPrinterSupportOnce(&Printers::makeScreenPrinter);
         std::unique_ptr<QPrinter> printer = makeScreenPrinter();
         std::unique_lock lock(hub->mutex);

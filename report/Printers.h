@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,12 @@ public:
     // wait is short there.
     std::unique_ptr<QPrinter> waitForScreenPrinter();
     void returnScreenPrinter(std::unique_ptr<QPrinter> printer);
+
+    // Waits at most `bound` for every thread still making a printer, of any
+    // Printers, and says whether none is left. A program about to end asks
+    // first: a thread inside Qt's printer code while the process runs its
+    // exit code would meet Qt's printer support half torn down.
+    static bool waitForThreads(std::chrono::milliseconds bound);
 
 signals:
     void found(int look);

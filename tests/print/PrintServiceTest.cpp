@@ -5,6 +5,8 @@
 // and a stalled service never holds the windows, from the start on. A printer
 // made while the service did not answer is found again once it is back. The
 // program closing while a job is on its way ends cleanly.
+#include "app/ProgramWindows.h"
+#include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
 #include "report/PrintJob.h"
 #include "report/Printers.h"
@@ -31,6 +33,8 @@
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -237,6 +241,8 @@ private slots:
     void quittingWhileSendingEndsCleanly_data();
     void quittingWhileSendingEndsCleanly();
     void quitWhileSending();
+    void endingJustAfterTheStartEndsCleanly();
+    void endJustAfterTheStart();
 
 private:
     bool isChild() const { return qEnvironmentVariableIsSet(ChildVariable); }
@@ -264,8 +270,10 @@ void PrintServiceTest::initTestCase()
 
 void PrintServiceTest::init()
 {
-    if (isChild() != (QTest::currentTestFunction() == QByteArray("quitWhileSending")))
-        QSKIP("runs only in, or only outside, the copy the quitting test starts");
+    const QByteArray function = QTest::currentTestFunction();
+    const bool inCopy = function == "quitWhileSending" || function == "endJustAfterTheStart";
+    if (isChild() != inCopy)
+        QSKIP("runs only in, or only outside, the copy a test starts");
     if (isChild())
         return;
     if (!m_noService.isEmpty())
@@ -758,6 +766,42 @@ void PrintServiceTest::quitWhileSending()
     if (!stallFromStart)
         QCOMPARE(first.status, u"Страница отправлена на печать."_s);
     QVERIFY(sending);
+}
+
+void PrintServiceTest::endingJustAfterTheStartEndsCleanly()
+{
+    // With a service that answers, the report's printers are still being made
+    // when a run this short ends: the program's end must wait for them, or
+    // its exit code tears Qt's printer support down under them (a crash in
+    // most runs before it did).
+    for (int run = 1; run <= 10; ++run) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ChildVariable), QString::number(m_cups.processId()));
+        environment.insert(u"CUPS_SERVER"_s, m_cups.socketPath());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {u"endJustAfterTheStart"_s});
+        QVERIFY(child.waitForFinished(30000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(u"run %1: %2"_s.arg(run).arg(output)));
+        for (const QString &report :
+             {u"AddressSanitizer"_s, u"LeakSanitizer"_s, u"runtime error"_s})
+            QVERIFY2(!output.contains(report), qPrintable(output));
+    }
+}
+
+void PrintServiceTest::endJustAfterTheStart()
+{
+    // In the copy: the program's windows made and gone at once, then the
+    // program's own end, exit code and all.
+    {
+        zorvel::test::SettingsRoot root;
+        const zorvel::ProgramWindows windows(root.key());
+    }
+    std::fflush(nullptr);
+    std::exit(zorvel::finishRun(0));
 }
 
 QTEST_MAIN(PrintServiceTest)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/ProgramWindows.h"
 
+#include "report/Printers.h"
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
 #include "ui/About.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
+#include <chrono>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,13 @@ ProgramWindows::ProgramWindows(const SettingsKey &key, Previews previews)
                          if (previews == Previews::Close)
                              QTimer::singleShot(0, window, &QWidget::close);
                      });
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    // Longer than the program waits: a loaded machine's print service of
+    // the test's own may take its time; one a test has stalled is left.
+    Printers::waitForThreads(std::chrono::seconds(2));
 }
 
 QAbstractButton *ProgramWindows::optionButton(int tag) const

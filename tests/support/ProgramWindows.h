@@ -27,6 +27,10 @@ public:
     enum class Previews { Close, LeaveOpen };
 
     explicit ProgramWindows(const SettingsKey &key, Previews previews = Previews::Close);
+    // Gives the threads still making printers a while to end, as the
+    // program's own end does: a test program must not end with one inside
+    // Qt's printer code.
+    ~ProgramWindows();
 
     int previews() const { return m_previews; }
     void onPreview(std::function<void(TQRPreviewWindow *)> handler)
