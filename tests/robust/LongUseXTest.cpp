@@ -130,6 +130,8 @@ void LongUseXTest::initTestCase()
 
 void LongUseXTest::printAndEscape()
 {
+    // A step of a preview that did not happen; the cycles stop there.
+    QString failed;
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key(),
                                          zorvel::test::ProgramWindows::Previews::LeaveOpen);
@@ -137,9 +139,7 @@ void LongUseXTest::printAndEscape()
     const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
 
     // Each preview, once shown: waited for until it is on the screen, painted
-    // and active, then closed by its Escape key. A step that did not happen
-    // is remembered, and the cycles stop there.
-    QString failed;
+    // and active, then closed by its Escape key.
     QObject::connect(&windows.report(), &TQuickRep::previewOpened, &windows.report(),
                      [&failed](TQRPreviewWindow *shown) {
                          QTimer::singleShot(0, shown, [&failed, window = QPointer(shown)] {
@@ -196,6 +196,9 @@ int main(int argc, char **argv)
     }
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // With no session bus named, libdbus would start one through the X
+    // server (dbus-launch --autolaunch), a daemon that outlives the test.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorvel-test-has-no-session-bus", 0);
     QApplication app(argc, argv);
     LongUseXTest test;
     QTEST_SET_MAIN_SOURCE_PATH
