@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -49,15 +51,44 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// One icon per name for the whole run, shared by every preview window. The
+// style keeps the pixmaps it draws an icon with (scaled, greyed for a disabled
+// button) in the application's pixmap cache under that icon's own key: icons
+// made anew for each window left a fresh set there with every preview, until
+// the cache's limit, many megabytes later.
+template<typename Make> QIcon sharedIcon(const QString &key, Make make)
+{
+    static QHash<QString, QIcon> icons;
+    static const bool cleared = [] {
+        // Let go with the application, while pixmaps may still be freed.
+        qAddPostRoutine([] { icons.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    auto it = icons.constFind(key);
+    if (it == icons.constEnd())
+        it = icons.insert(key, make());
+    return *it;
+}
+
 // The theme's icon where the desktop has one, else the one Qt's own print
 // preview ships.
 QIcon previewIcon(const QString &name)
 {
-    const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s + name;
-    QIcon fallback;
-    fallback.addFile(base + u"-24.png"_s, QSize(24, 24));
-    fallback.addFile(base + u"-32.png"_s, QSize(32, 32));
-    return QIcon::fromTheme(name, fallback);
+    return sharedIcon(name, [&name] {
+        const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s + name;
+        QIcon fallback;
+        fallback.addFile(base + u"-24.png"_s, QSize(24, 24));
+        fallback.addFile(base + u"-32.png"_s, QSize(32, 32));
+        return QIcon::fromTheme(name, fallback);
+    });
+}
+
+// The style's own icon, made once: standardIcon makes a new one at every call.
+QIcon standardIcon(const QStyle *style, QStyle::StandardPixmap which)
+{
+    return sharedIcon(u"standard/"_s + QString::number(which),
+                      [style, which] { return style->standardIcon(which); });
 }
 
 // A tooltip names the keys that do the same, as the menu does.
@@ -430,15 +461,15 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
                          u"Напечатать страницу на выбранном принтере"_s,
                          QKeySequence::keyBindings(QKeySequence::Print), [this] { printPage(); });
     QAction *save
-        = add("actionSave", style()->standardIcon(QStyle::SP_DialogSaveButton), u"&Сохранить…"_s,
+        = add("actionSave", standardIcon(style(), QStyle::SP_DialogSaveButton), u"&Сохранить…"_s,
               u"Сохранить страницу в PDF или в файл подготовленной страницы"_s,
               QKeySequence::keyBindings(QKeySequence::Save), &TQRPreviewWindow::saveInteractive);
     QAction *open
-        = add("actionOpen", style()->standardIcon(QStyle::SP_DialogOpenButton), u"&Открыть…"_s,
+        = add("actionOpen", standardIcon(style(), QStyle::SP_DialogOpenButton), u"&Открыть…"_s,
               u"Открыть сохранённую подготовленную страницу"_s,
               QKeySequence::keyBindings(QKeySequence::Open), &TQRPreviewWindow::openInteractive);
     QAction *close = add(
-        "actionClose", style()->standardIcon(QStyle::SP_DialogCloseButton), u"&Закрыть"_s,
+        "actionClose", standardIcon(style(), QStyle::SP_DialogCloseButton), u"&Закрыть"_s,
         u"Закрыть предварительный просмотр"_s,
         {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}, [this] { this->close(); });
 

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A long day of printing on a real X server: the preview opened by Ctrl+P and
+// closed by Escape a thousand times, each preview shown, painted and active
+// before it goes. On X every preview is a native window that is exposed and
+// painted, which the offscreen platform never does to a preview closed at
+// once: what a paint leaves behind (pixmaps of its icons, cached by the
+// style) only piles up here. The program's resident size may grow by at most
+// 1 MiB after the first 50 previews.
+//
+// The test starts an Xvfb of its own; where none can start it reports itself
+// skipped (exit code 77).
+#include "core/FeatureCatalogue.h"
+#include "report/QRPreview.h"
+#include "report/ReportPol.h"
+#include "tests/robust/Resident.h"
+#include "tests/support/ProgramWindows.h"
+#include "ui/ZorvelMain.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+using namespace zorvel;
+
+namespace {
+
+constexpr int CycleCount = ROBUST_X_CYCLE_COUNT;
+constexpr int WarmUp = 50;
+constexpr qint64 MaxGrowthKiB = 1024;
+// As in the offscreen long-use test: the sanitizer's quarantine grows with
+// the work done, so its build counts the cycles but holds no bound.
+constexpr bool HoldBound = !ROBUST_SANITIZED;
+// Generous: a loaded machine may take seconds to map a window.
+constexpr int WaitMs = 30'000;
+
+// An X server of this test's own, on a display it picks itself (-displayfd),
+// so that parallel tests never collide.
+class PrivateX
+{
+public:
+    PrivateX()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            // Its complaints about missing fonts and keymaps are not ours.
+            if (std::freopen("/dev/null", "w", stderr) == nullptr)
+                _exit(127);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_pid < 0) {
+            close(fds[0]);
+            return;
+        }
+        // The display's number comes on the pipe once the server listens.
+        std::string number;
+        pollfd wait {fds[0], POLLIN, 0};
+        while (poll(&wait, 1, 20'000) > 0) {
+            char c;
+            const ssize_t n = read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty())
+            m_display = ':' + number;
+    }
+    ~PrivateX()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    PrivateX(const PrivateX &) = delete;
+    PrivateX &operator=(const PrivateX &) = delete;
+
+    // Empty where no server started.
+    const std::string &display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, WaitMs);
+}
+
+} // namespace
+
+class LongUseXTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void printAndEscape();
+};
+
+void LongUseXTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void LongUseXTest::printAndEscape()
+{
+    // A step of a preview that did not happen; the cycles stop there.
+    QString failed;
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key(),
+                                         zorvel::test::ProgramWindows::Previews::LeaveOpen);
+    QVERIFY(QTest::qWaitForWindowExposed(&windows.form(), WaitMs));
+    const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
+
+    // Each preview, once shown: waited for until it is on the screen, painted
+    // and active, then closed by its Escape key.
+    QObject::connect(&windows.report(), &TQuickRep::previewOpened, &windows.report(),
+                     [&failed](TQRPreviewWindow *shown) {
+                         QTimer::singleShot(0, shown, [&failed, window = QPointer(shown)] {
+                             if (!QTest::qWaitForWindowExposed(window, WaitMs))
+                                 failed = u"the preview was never exposed"_s;
+                             else if (!activate(window))
+                                 failed = u"the preview never became active"_s;
+                             if (!window)
+                                 return;
+                             if (!failed.isEmpty()) {
+                                 window->close();
+                                 return;
+                             }
+                             QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+                         });
+                     });
+
+    qint64 atWarmUp = 0;
+    for (int i = 1; i <= CycleCount && failed.isEmpty(); ++i) {
+        // A mark between prints, so each preview has a page of its own.
+        windows.mark(tagOf(i % FeatureCount, (i / FeatureCount) % 2 ? OptionMale : OptionFemale));
+        QVERIFY2(activate(&windows.form()), "the main window never became active");
+        // Returns once the preview it opens has gone.
+        QTest::keyClick(windows.form().windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY2(failed.isEmpty(), qPrintable(u"cycle %1: %2"_s.arg(i).arg(failed)));
+        QCOMPARE(windows.previews(), i);
+        QVERIFY(windows.report().previewWindows().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (i == 1 || i == WarmUp || i == 100 || i == 500 || i == CycleCount)
+            qInfo("after %d previews: resident %lld KiB", i, zorvel::test::residentKiB());
+        if (i == WarmUp)
+            atWarmUp = zorvel::test::residentKiB();
+    }
+    const qint64 after = zorvel::test::residentKiB();
+    qInfo("%d previews by Ctrl+P and Escape: %+lld KiB after the first %d (bound %s)", CycleCount,
+          after - atWarmUp, WarmUp,
+          HoldBound ? qPrintable(u"%1 KiB"_s.arg(MaxGrowthKiB)) : "not held here");
+
+    // Every preview has gone with its Escape: no hidden window is left over.
+    QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+    QCOMPARE(windows.report().QRLabelDK->caption(), windows.koefText());
+    if (HoldBound)
+        QVERIFY2(
+            after - atWarmUp <= MaxGrowthKiB,
+            qPrintable(u"grew by %1 KiB after the first %2"_s.arg(after - atWarmUp).arg(WarmUp)));
+}
+
+int main(int argc, char **argv)
+{
+    const PrivateX x;
+    if (x.display().empty()) {
+        std::fputs("robust_long_use_x: SKIPPED: no X server could start (Xvfb)\n", stderr);
+        return 77;
+    }
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // With no session bus named, libdbus would start one through the X
+    // server (dbus-launch --autolaunch), a daemon that outlives the test.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorvel-test-has-no-session-bus", 0);
+    QApplication app(argc, argv);
+    LongUseXTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LongUseXTest.moc"
