@@ -779,6 +779,12 @@ void PrintServiceTest::endingJustAfterTheStartEndsCleanly()
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(ChildVariable), QString::number(m_cups.processId()));
         environment.insert(u"CUPS_SERVER"_s, m_cups.socketPath());
+        // The copy ends with its application object still there, whose
+        // fonts the leak checker would count: what is looked for here is a
+        // crash, which the sanitizers still report.
+        const QString asan = environment.value(u"ASAN_OPTIONS"_s);
+        environment.insert(u"ASAN_OPTIONS"_s,
+                           (asan.isEmpty() ? QString() : asan + u":"_s) + u"detect_leaks=0"_s);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {u"endJustAfterTheStart"_s});
@@ -795,7 +801,8 @@ void PrintServiceTest::endingJustAfterTheStartEndsCleanly()
 void PrintServiceTest::endJustAfterTheStart()
 {
     // In the copy: the program's windows made and gone at once, then the
-    // program's own end, exit code and all.
+    // program's own end, and at once the process's exit code, as when main
+    // returns right after the run.
     {
         zorvel::test::SettingsRoot root;
         const zorvel::ProgramWindows windows(root.key());
