@@ -34,24 +34,7 @@ outer() {
     done
     [ -n "$launcher" ] || skip "at-spi2-core's bus launcher is not installed"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
-    [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
-
-    if [ "$(id -u)" -eq 0 ]; then
-        set -- unshare --mount --propagation private --pid --fork
-    else
-        set -- unshare --user --map-root-user --mount --propagation private --pid --fork
-    fi
-    "$@" true 2>/dev/null || skip "cannot make a private mount and process namespace"
-
-    work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-atspi.XXXXXX")
-    status=0
-    "$@" sh "$0" --in-namespace "$work" "$binary" "$launcher" || status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
-        rm -rf "$work"
-    else
-        echo "atspi: what the run left is in $work" >&2
-    fi
-    exit "$status"
+    run_private atspi "$binary" "$launcher"
 }
 
 inner() {

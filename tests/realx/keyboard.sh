@@ -47,23 +47,7 @@ outer() {
     for tool in Xvfb xdotool xprop openbox pdftotext unshare mount mountpoint timeout; do
         command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
     done
-    [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
-    if [ "$(id -u)" -eq 0 ]; then
-        set -- unshare --mount --propagation private --pid --fork
-    else
-        set -- unshare --user --map-root-user --mount --propagation private --pid --fork
-    fi
-    "$@" true 2>/dev/null || skip "cannot make a private mount and process namespace"
-
-    work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-keyboard.XXXXXX")
-    status=0
-    "$@" sh "$0" --in-namespace "$work" "$binary" || status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
-        rm -rf "$work"
-    else
-        echo "keyboard: what the run left is in $work" >&2
-    fi
-    exit "$status"
+    run_private keyboard "$binary"
 }
 
 # key KEY...: keys to the window with the focus, one at a time, as typed.

@@ -56,24 +56,8 @@ outer() {
         [ -x "$candidate" ] && launcher=$candidate && break
     done
     [ -n "$launcher" ] || skip "at-spi2-core's bus launcher is not installed"
-    [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
-    if [ "$(id -u)" -eq 0 ]; then
-        set -- unshare --mount --propagation private --pid --fork --mount-proc
-    else
-        set -- unshare --user --map-root-user --mount --propagation private --pid --fork \
-            --mount-proc
-    fi
-    "$@" true 2>/dev/null || skip "cannot make a private mount and process namespace"
-
-    work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-orca.XXXXXX")
-    status=0
-    "$@" sh "$0" --in-namespace "$work" "$binary" "$launcher" || status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
-        rm -rf "$work"
-    else
-        echo "orca: what the run left is in $work" >&2
-    fi
-    exit "$status"
+    private_options=--mount-proc
+    run_private orca "$binary" "$launcher"
 }
 
 # spoken: the number of speech lines Orca has logged so far.

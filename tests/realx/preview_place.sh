@@ -43,23 +43,7 @@ outer() {
     for tool in Xvfb xdotool xprop xwininfo openbox unshare mount mountpoint timeout; do
         command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
     done
-    [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
-    if [ "$(id -u)" -eq 0 ]; then
-        set -- unshare --mount --propagation private --pid --fork
-    else
-        set -- unshare --user --map-root-user --mount --propagation private --pid --fork
-    fi
-    "$@" true 2>/dev/null || skip "cannot make a private mount and process namespace"
-
-    work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-preview-place.XXXXXX")
-    status=0
-    "$@" sh "$0" --in-namespace "$work" "$binary" || status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
-        rm -rf "$work"
-    else
-        echo "preview_place: what the run left is in $work" >&2
-    fi
-    exit "$status"
+    run_private preview_place "$binary"
 }
 
 # on_screen WIDTH HEIGHT SCALE: the program on an X server of that size under
@@ -68,7 +52,7 @@ on_screen() {
     screen="$1x$2 at $3"
     run=$work/$1x$2-$3
     mkdir -p "$run"
-    start_x_sized "$run" "$1" "$2" || fail "the X server did not start"
+    start_x "$run" "$1" "$2" || fail "the X server did not start"
     start_openbox "$run" || fail "openbox did not start"
     log=$run/zorvel.log
     (cd "$work/out" && QT_SCALE_FACTOR=$3 exec_private "$work" "$binary") >"$log" 2>&1 &

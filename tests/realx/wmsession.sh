@@ -6,23 +6,6 @@
 # the window manager's view of a window. Sourced after xsession.sh, whose
 # variables (xserver, program, found, ...) and `fail` it uses.
 
-# start_x_sized DIR WIDTH HEIGHT: as xsession.sh's start_x, on a screen of
-# WIDTH x HEIGHT.
-start_x_sized() {
-    Xvfb -displayfd 9 -screen 0 "$2x$3x24" -nolisten tcp -noreset \
-        9>"$1/display" 2>"$1/xvfb.log" &
-    # shellcheck disable=SC2034 # xsession.sh's stop_x_session ends it
-    xserver=$!
-    tries=100
-    until [ -s "$1/display" ]; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-    DISPLAY=:$(cat "$1/display")
-    export DISPLAY
-}
-
 # start_openbox DIR: openbox on $DISPLAY, with a configuration of its own
 # from DIR's home; returns once it manages the screen.
 start_openbox() {

@@ -55,12 +55,12 @@ exec_private() {
 # The X server and waiting on it.
 # ---------------------------------------------------------------------------
 
-# start_x DIR: starts an Xvfb of its own and exports its DISPLAY; returns 1 if
-# no display came within 10 s, for the caller to fail or skip. -displayfd lets
-# the server pick a free display itself, so parallel tests and other servers
-# never collide.
+# start_x DIR [WIDTH HEIGHT]: starts an Xvfb of its own, 1280 x 1024 unless
+# told, and exports its DISPLAY; returns 1 if no display came within 10 s, for
+# the caller to fail or skip. -displayfd lets the server pick a free display
+# itself, so parallel tests and other servers never collide.
 start_x() {
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 9 -screen 0 "${2:-1280}x${3:-1024}x24" -nolisten tcp -noreset \
         9>"$1/display" 2>"$1/xvfb.log" &
     xserver=$!
     tries=100
@@ -71,6 +71,32 @@ start_x() {
     done
     DISPLAY=:$(cat "$1/display")
     export DISPLAY
+}
+
+# run_private NAME ARGUMENT...: runs this script again as
+# `$0 --in-namespace WORK ARGUMENT...` in mount and process namespaces of its
+# own (as root, or as root of a user namespace of its own), WORK a new folder
+# kept only when that run failed, and exits with its status. Skipped (the
+# script's `skip`) where /etc/xdg is missing or no such namespace can be made.
+# `private_options`, if set, are further options of unshare (--mount-proc).
+run_private() {
+    name=$1
+    shift
+    [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
+    namespace="unshare --mount --propagation private --pid --fork ${private_options-}"
+    [ "$(id -u)" -eq 0 ] || namespace="unshare --user --map-root-user${namespace#unshare}"
+    # shellcheck disable=SC2086 # the options are words
+    $namespace true 2>/dev/null || skip "cannot make a private mount and process namespace"
+    work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-$name.XXXXXX")
+    status=0
+    # shellcheck disable=SC2086
+    $namespace sh "$0" --in-namespace "$work" "$@" || status=$?
+    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
+        rm -rf "$work"
+    else
+        echo "$name: what the run left is in $work" >&2
+    fi
+    exit "$status"
 }
 
 # stop_x_session: the EXIT trap; ends the program and the X server if still
