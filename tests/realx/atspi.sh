@@ -28,11 +28,7 @@ outer() {
     for tool in Xvfb xdotool dbus-launch pdftotext unshare mount mountpoint timeout; do
         command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
     done
-    launcher=
-    for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-        [ -x "$candidate" ] && launcher=$candidate && break
-    done
-    [ -n "$launcher" ] || skip "at-spi2-core's bus launcher is not installed"
+    launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
     run_private atspi "$binary" "$launcher"
 }

@@ -51,11 +51,7 @@ outer() {
         mount mountpoint timeout; do
         command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
     done
-    launcher=
-    for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-        [ -x "$candidate" ] && launcher=$candidate && break
-    done
-    [ -n "$launcher" ] || skip "at-spi2-core's bus launcher is not installed"
+    launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
     private_options=--mount-proc
     run_private orca "$binary" "$launcher"
 }

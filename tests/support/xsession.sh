@@ -73,6 +73,15 @@ start_x() {
     export DISPLAY
 }
 
+# bus_launcher: at-spi2-core's accessibility bus launcher, where the
+# machine's at-spi2-core keeps it; fails where there is none.
+bus_launcher() {
+    for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+        [ -x "$candidate" ] && echo "$candidate" && return 0
+    done
+    return 1
+}
+
 # run_private NAME ARGUMENT...: runs this script again as
 # `$0 --in-namespace WORK ARGUMENT...` in mount and process namespaces of its
 # own (as root, or as root of a user namespace of its own), WORK a new folder
