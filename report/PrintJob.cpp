@@ -5,7 +5,6 @@
 #include "report/SafeFile.h"
 
 #include <QFileInfo>
-#include <QPainter>
 #include <QPrinter>
 #include <QTimer>
 
@@ -195,20 +194,6 @@ void PrintJob::finish(Outcome outcome, const QString &message)
     // reaches no one.
     m_submission.reset();
     emit finished(outcome, message);
-}
-
-QString paintOnPrinter(QPrinter &printer, const PreparedPage &page, const QString &title)
-{
-    applyReportPage(printer, page.orientation);
-    // Read when painting begins: the print job's title and the PDF's.
-    printer.setDocName(title);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return PrintJob::text(PrintJob::Notice::CannotBegin, printer.printerName());
-    renderPage(painter, page);
-    if (!painter.end())
-        return PrintJob::text(PrintJob::Notice::CannotFinish, printer.printerName());
-    return {};
 }
 
 } // namespace zorvel

@@ -141,10 +141,4 @@ private:
     std::unique_ptr<Submission, SubmissionDeleter> m_submission;
 };
 
-// Paints `page` on `printer` as one job titled `title`, the report's page
-// applied first: for a platform whose print service takes the page through
-// Qt's printer. Safe on any thread that owns the printer meanwhile. Returns
-// an error text, empty on success.
-QString paintOnPrinter(QPrinter &printer, const PreparedPage &page, const QString &title);
-
 } // namespace zorvel
