@@ -1,21 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Compares the program's start with the plainest Qt Widgets program's, side by
-// side in one run so that the ratio holds on a busy machine: the programs take
+// Compares the program's start with the plainest Qt Widgets programs', side by
+// side in one run so that the ratios hold on a busy machine: the programs take
 // turns (forwards, then backwards), each is started N times, and the medians
 // of "process start to first paint", "process start to exit", CPU time and
-// peak resident memory are compared. The goals are against the plain empty
-// window; the same window with one label shows how much of the difference is
-// the font system's start, which any window with text pays.
+// peak resident memory are compared.
 //
-//   startup_compare [--runs N] [--check] [--zorvel PATH] [--minimal PATH]
+// The yardsticks are one empty window (the bare window) and the same window
+// with one label (what showing any text costs: the font system's start, which
+// the bare window never pays). The goals:
+//   - the whole process, start to exit after the first paint, at most 1.25 x
+//     the bare window's;
+//   - start to first paint at most 1.25 x the one-label window's;
+//   - peak resident memory at most the bare window's + 10 MiB.
+// They must hold with a session bus, as on a desktop, and without one, where
+// libdbus may start one through the X display as it does for any Qt program:
+// by default every program is measured both ways.
+//
+//   startup_compare [--runs N] [--check] [--bus none|own|both]
+//                   [--zorvel PATH] [--minimal PATH] [--wrapper PROGRAM]
 //
 // The two programs sit next to this one unless given. Without a display (no
 // DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) they run on Qt's offscreen
-// platform; under xvfb-run they start against a real X server. --check makes
-// a missed goal the exit status (1).
+// platform; under xvfb-run they start against a real X server. --bus own
+// starts a session bus of its own for the run (dbus-daemon). --wrapper starts
+// every program through another, e.g. wine for the Windows builds; the
+// programs' own clocks are then not this one's, so only whole-process figures
+// are compared. --check makes a missed goal the exit status (1); it needs at
+// least 30 runs.
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,12 +48,12 @@ extern char **environ;
 
 namespace {
 
-// The goals: at most this times the plain program's time to its first paint,
-// and at most this much more peak resident memory.
-constexpr double MaxTimeRatio = 1.3;
-constexpr double MaxExtraMiB = 15.0;
+constexpr double MaxExitRatio = 1.25;
+constexpr double MaxFirstPaintRatio = 1.25;
+constexpr double MaxExtraMiB = 10.0;
+constexpr int RunsForCheck = 30;
 
-long long NowNs()
+long long nowNs()
 {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -55,14 +70,14 @@ struct Sample {
 
 struct Program {
     const char *label;
-    std::string path;
-    std::vector<std::string> args;
+    std::vector<std::string> command;
     std::vector<Sample> samples;
 };
 
 // Starts the program, reads its "painted <ns>" line and waits for it. The
 // resident peak is the child's own (wait4), not the maximum over all children.
-std::optional<Sample> runOnce(const Program &program)
+// Under a wrapper the painted time is the program's own clock and not used.
+std::optional<Sample> runOnce(const Program &program, bool ownClock)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -79,22 +94,20 @@ std::optional<Sample> runOnce(const Program &program)
     posix_spawn_file_actions_addclose(&actions, out[1]);
 
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.path.c_str()));
-    for (const std::string &arg : program.args)
+    for (const std::string &arg : program.command)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
 
-    const long long start = NowNs();
+    const long long start = nowNs();
     pid_t pid = 0;
-    const int spawned
-        = posix_spawn(&pid, program.path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
         if (errors)
             std::fclose(errors);
-        std::fprintf(stderr, "cannot start %s: %s\n", program.path.c_str(), std::strerror(spawned));
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(spawned));
         return std::nullopt;
     }
 
@@ -112,13 +125,13 @@ std::optional<Sample> runOnce(const Program &program)
     int status = 0;
     rusage usage {};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
-    const long long end = NowNs();
+    const long long end = nowNs();
 
     const auto at = output.find("painted ");
     const bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos;
     if (failed) {
         std::fprintf(stderr, "%s did not end after its first paint (status %d, output \"%s\")\n",
-                     program.path.c_str(), status, output.c_str());
+                     program.command.back().c_str(), status, output.c_str());
         if (errors) {
             std::rewind(errors);
             while (std::fgets(buffer, sizeof buffer, errors))
@@ -129,9 +142,9 @@ std::optional<Sample> runOnce(const Program &program)
         std::fclose(errors);
     if (failed)
         return std::nullopt;
-    const long long painted = std::atoll(output.c_str() + at + 8);
     Sample sample;
-    sample.firstPaintMs = double(painted - start) / 1e6;
+    if (ownClock)
+        sample.firstPaintMs = double(std::atoll(output.c_str() + at + 8) - start) / 1e6;
     sample.exitMs = double(end - start) / 1e6;
     sample.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
@@ -161,10 +174,147 @@ std::string beside(const char *name)
     return (error ? std::filesystem::path(".") : self.parent_path()) / name;
 }
 
+// A session bus for the run, as a desktop session has: dbus-daemon's own,
+// ended with the run.
+class SessionBus
+{
+public:
+    bool start()
+    {
+        FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 "
+                             "--print-pid=1 2>/dev/null",
+                             "r");
+        if (!daemon)
+            return false;
+        char address[512] = {};
+        char pid[32] = {};
+        const bool read
+            = std::fgets(address, sizeof address, daemon) && std::fgets(pid, sizeof pid, daemon);
+        pclose(daemon);
+        if (!read || !*address)
+            return false;
+        address[std::strcspn(address, "\n")] = 0;
+        m_pid = std::atoi(pid);
+        return m_pid > 0 && setenv("DBUS_SESSION_BUS_ADDRESS", address, 1) == 0;
+    }
+    ~SessionBus()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGTERM);
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+struct Verdict {
+    bool measured = false;
+    bool met = true;
+};
+
+// One round of all three programs in one bus setting; prints its table and
+// says whether the goals were met.
+Verdict compare(const char *busName, const std::vector<std::string> &wrapper,
+                const std::string &zorvelPath, const std::string &minimalPath, int runs)
+{
+    std::optional<SessionBus> bus;
+    if (std::strcmp(busName, "own") == 0) {
+        bus.emplace();
+        if (!bus->start()) {
+            std::fprintf(stderr, "cannot start a session bus (dbus-daemon)\n");
+            return {};
+        }
+    } else {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    const bool ownClock = wrapper.empty();
+
+    // One settings folder for every run: the first run seeds it, the rest
+    // start as every later start of the program does.
+    std::string rootTemplate = (std::filesystem::temp_directory_path() / "zorvel-start-XXXXXX");
+    if (!mkdtemp(rootTemplate.data())) {
+        std::perror("mkdtemp");
+        return {};
+    }
+    const std::filesystem::path root = rootTemplate;
+    const auto command = [&wrapper](std::vector<std::string> words) {
+        words.insert(words.begin(), wrapper.begin(), wrapper.end());
+        return words;
+    };
+    Program bare {"bare window", command({minimalPath}), {}};
+    Program oneLabel {"one-label window", command({minimalPath, "--label"}), {}};
+    Program zorvel {"Zorvel", command({zorvelPath, root.string()}), {}};
+
+    bool ok = true;
+    const std::array<Program *, 3> programs {&bare, &oneLabel, &zorvel};
+    // One run each first, not counted: the first reads everything from disk.
+    for (Program *program : programs)
+        ok = ok && runOnce(*program, ownClock);
+    for (int round = 0; round < runs && ok; ++round) {
+        // Forwards and backwards in turn, so that no program always follows
+        // the same one.
+        for (std::size_t k = 0; k < programs.size() && ok; ++k) {
+            Program *program = programs[round % 2 ? programs.size() - 1 - k : k];
+            const auto sample = runOnce(*program, ownClock);
+            ok = sample.has_value();
+            if (ok)
+                program->samples.push_back(*sample);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    if (!ok)
+        return {};
+
+    std::printf("\nsession bus: %s; %d runs each, alternating; medians:\n",
+                bus ? "one of the run's own" : "none in the environment", runs);
+    std::printf("%-18s %16s %10s %10s %15s\n", "", "first paint, ms", "exit, ms", "CPU, ms",
+                "peak RSS, MiB");
+    for (const Program *program : programs) {
+        char paint[32] = "-";
+        if (ownClock)
+            std::snprintf(paint, sizeof paint, "%.1f", medianOf(*program, &Sample::firstPaintMs));
+        std::printf("%-18s %16s %10.1f %10.1f %15.1f\n", program->label, paint,
+                    medianOf(*program, &Sample::exitMs), medianOf(*program, &Sample::cpuMs),
+                    medianOf(*program, &Sample::peakRssMiB));
+    }
+
+    const auto ratio = [](const Program &a, const Program &b, double Sample::*field) {
+        return medianOf(a, field) / medianOf(b, field);
+    };
+    const auto state = [](bool met) { return met ? "met" : "MISSED"; };
+    Verdict verdict {true, true};
+
+    const double exitRatio = ratio(zorvel, bare, &Sample::exitMs);
+    const bool exitMet = exitRatio <= MaxExitRatio;
+    std::printf("whole process: %.2f x the bare window (goal at most %.2f x): %s\n", exitRatio,
+                MaxExitRatio, state(exitMet));
+    verdict.met = exitMet;
+    if (ownClock) {
+        const double paintRatio = ratio(zorvel, oneLabel, &Sample::firstPaintMs);
+        const bool paintMet = paintRatio <= MaxFirstPaintRatio;
+        std::printf("first paint:   %.2f x the one-label window (goal at most %.2f x): %s; "
+                    "%.2f x the bare window\n",
+                    paintRatio, MaxFirstPaintRatio, state(paintMet),
+                    ratio(zorvel, bare, &Sample::firstPaintMs));
+        verdict.met = verdict.met && paintMet;
+    }
+    std::printf("CPU:           %.2f x the bare window\n", ratio(zorvel, bare, &Sample::cpuMs));
+    const double extraMiB
+        = medianOf(zorvel, &Sample::peakRssMiB) - medianOf(bare, &Sample::peakRssMiB);
+    const bool memoryMet = extraMiB <= MaxExtraMiB;
+    std::printf("peak RSS:      %+.1f MiB over the bare window (goal at most +%.0f MiB): %s\n",
+                extraMiB, MaxExtraMiB, state(memoryMet));
+    verdict.met = verdict.met && memoryMet;
+    return verdict;
+}
+
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: startup_compare [--runs N] [--check] [--zorvel PATH] [--minimal PATH]\n");
+                 "usage: startup_compare [--runs N] [--check] [--bus none|own|both]\n"
+                 "                       [--zorvel PATH] [--minimal PATH] "
+                 "[--wrapper PROGRAM]\n");
     return 2;
 }
 
@@ -172,94 +322,57 @@ int usage()
 
 int main(int argc, char *argv[])
 {
-    int runs = 21;
+    int runs = RunsForCheck;
     bool check = false;
+    std::string busMode = "both";
     std::string zorvelPath = beside("startup_zorvel");
     std::string minimalPath = beside("startup_minimal");
+    std::vector<std::string> wrapper;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc)
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--runs" && hasValue)
             runs = std::atoi(argv[++i]);
         else if (arg == "--check")
             check = true;
-        else if (arg == "--zorvel" && i + 1 < argc)
+        else if (arg == "--bus" && hasValue)
+            busMode = argv[++i];
+        else if (arg == "--zorvel" && hasValue)
             zorvelPath = argv[++i];
-        else if (arg == "--minimal" && i + 1 < argc)
+        else if (arg == "--minimal" && hasValue)
             minimalPath = argv[++i];
+        else if (arg == "--wrapper" && hasValue)
+            wrapper.push_back(argv[++i]);
         else
             return usage();
     }
-    if (runs < 1)
+    if (runs < 1 || (busMode != "none" && busMode != "own" && busMode != "both"))
         return usage();
+    if (check && runs < RunsForCheck) {
+        std::fprintf(stderr, "startup_compare: --check needs at least %d runs\n", RunsForCheck);
+        return 2;
+    }
 
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")
         && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const char *platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("platform: %s\n", platform ? platform : "default (display given)");
+    std::printf("platform: %s%s%s\n", platform ? platform : "default (display given)",
+                wrapper.empty() ? "" : "; every program started through ",
+                wrapper.empty() ? "" : wrapper.front().c_str());
 
-    // One settings folder for every run: the first run seeds it, the rest
-    // start as every later start of the program does.
-    std::string rootTemplate = (std::filesystem::temp_directory_path() / "zorvel-start-XXXXXX");
-    if (!mkdtemp(rootTemplate.data())) {
-        std::perror("mkdtemp");
-        return 2;
+    std::vector<const char *> buses;
+    if (busMode != "own")
+        buses.push_back("none");
+    if (busMode != "none")
+        buses.push_back("own");
+    bool allMet = true;
+    for (const char *bus : buses) {
+        const Verdict verdict = compare(bus, wrapper, zorvelPath, minimalPath, runs);
+        if (!verdict.measured)
+            return 2;
+        allMet = allMet && verdict.met;
     }
-    const std::filesystem::path root = rootTemplate;
-
-    Program minimal {"minimal Qt Widgets", minimalPath, {}, {}};
-    Program zorvel {"Zorvel", zorvelPath, {root.string()}, {}};
-
-    // The same plain window with one line of text: what showing any text at
-    // all costs (the font system's start), which the plain window never pays.
-    Program oneLine {"plain + one label", minimalPath, {"--label"}, {}};
-
-    int status = 0;
-    const std::array<Program *, 3> programs {&minimal, &oneLine, &zorvel};
-    // One run each first, not counted: the first reads everything from disk.
-    for (Program *program : programs)
-        if (status == 0 && !runOnce(*program))
-            status = 2;
-    for (int round = 0; round < runs && status == 0; ++round) {
-        // Forwards and backwards in turn, so that no program always follows
-        // the same one.
-        for (std::size_t k = 0; k < programs.size() && status == 0; ++k) {
-            Program *program = programs[round % 2 ? programs.size() - 1 - k : k];
-            const auto sample = runOnce(*program);
-            if (!sample)
-                status = 2;
-            else
-                program->samples.push_back(*sample);
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    if (status != 0)
-        return status;
-
-    std::printf("%d runs each, alternating; medians:\n", runs);
-    std::printf("%-20s %16s %10s %10s %15s\n", "", "first paint, ms", "exit, ms", "CPU, ms",
-                "peak RSS, MiB");
-    for (const Program *program : programs)
-        std::printf("%-20s %16.1f %10.1f %10.1f %15.1f\n", program->label,
-                    medianOf(*program, &Sample::firstPaintMs), medianOf(*program, &Sample::exitMs),
-                    medianOf(*program, &Sample::cpuMs), medianOf(*program, &Sample::peakRssMiB));
-
-    const double timeRatio
-        = medianOf(zorvel, &Sample::firstPaintMs) / medianOf(minimal, &Sample::firstPaintMs);
-    const double exitRatio = medianOf(zorvel, &Sample::exitMs) / medianOf(minimal, &Sample::exitMs);
-    const double cpuRatio = medianOf(zorvel, &Sample::cpuMs) / medianOf(minimal, &Sample::cpuMs);
-    const double extraMiB
-        = medianOf(zorvel, &Sample::peakRssMiB) - medianOf(minimal, &Sample::peakRssMiB);
-    const bool timeMet = timeRatio <= MaxTimeRatio;
-    const bool memoryMet = extraMiB <= MaxExtraMiB;
-    std::printf("first paint: %.2f x the minimal program (goal at most %.1f x): %s\n", timeRatio,
-                MaxTimeRatio, timeMet ? "met" : "MISSED");
-    std::printf("             %.2f x the plain window with one label\n",
-                medianOf(zorvel, &Sample::firstPaintMs) / medianOf(oneLine, &Sample::firstPaintMs));
-    std::printf("exit:        %.2f x the minimal program\n", exitRatio);
-    std::printf("CPU:         %.2f x the minimal program\n", cpuRatio);
-    std::printf("peak RSS:    %+.1f MiB over the minimal program (goal at most +%.0f MiB): %s\n",
-                extraMiB, MaxExtraMiB, memoryMet ? "met" : "MISSED");
-    return check && !(timeMet && memoryMet) ? 1 : 0;
+    std::printf("\n%s\n", allMet ? "all goals met" : "a goal was MISSED");
+    return check && !allMet ? 1 : 0;
 }
