@@ -18,6 +18,7 @@
 #include "ui_ZorvelMain.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -288,6 +289,17 @@ void TZorvelPolForm::buildRows(int panelNumber)
             group->addButton(button, tag);
         }
         onButtonDown(group, this, [this](int tag) { ButtonSelectClick(tag); });
+    }
+    // An assistive tool that already knows the panel hears of its new rows,
+    // as it would of any widget made while it runs.
+    if (QAccessible::isActive()) {
+        for (QObject *child : panel->children()) {
+            if (child->inherits("zorvel::FeatureCaption")
+                || child->inherits("zorvel::OptionButton")) {
+                QAccessibleEvent created(child, QAccessible::ObjectCreated);
+                QAccessible::updateAccessibility(&created);
+            }
+        }
     }
 }
 
