@@ -20,8 +20,8 @@ namespace {
 // stand-in: fontconfig's own default would be too wide for the panel.
 QFont dialogFont(int pixels)
 {
-    static const QString family = zorvel::installedFamily(
-        {u"MS Sans Serif"_s, u"Liberation Sans"_s});
+    static const QString family
+        = zorvel::installedFamily({u"MS Sans Serif"_s, u"Liberation Sans"_s});
     QFont font(family);
     font.setPixelSize(pixels);
     return font;
@@ -53,11 +53,6 @@ TAboutBox::TAboutBox(QWidget *parent)
 
     const std::string_view title = zorvel::AppTitle;
     ui->ProductName->setText(u"Программа \"%1\""_s.arg(QString::fromUtf8(title)));
-    for (QLabel *label : {ui->ProductName, ui->Label2, ui->Label3}) {
-        label->setFont(dialogFont(LabelFontPixels));
-        label->adjustSize();
-    }
-    ui->ProgramIcon->setPixmap(zorvel::programIconPixmap(32));
 
     ui->OKButton->setDefault(true);
     ui->OKButton->setFocus();
@@ -68,6 +63,8 @@ TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::setVisible(bool visible)
 {
+    if (visible && !m_laidOut)
+        layOut();
     const bool firstShowing = visible && !isVisible() && !m_lastPlace;
     if (visible && !isVisible()) {
         if (m_lastPlace)
@@ -82,6 +79,19 @@ void TAboutBox::setVisible(bool visible)
     // Once shown, the frame may be known: centre the whole box, frame included.
     if (firstShowing)
         centreOnScreen();
+}
+
+// The box exists from the start with its texts, but the fonts of its labels,
+// the text layout they fit to and the icon wait for its first showing: few
+// runs open it, and every start would pay for them before its first paint.
+void TAboutBox::layOut()
+{
+    m_laidOut = true;
+    for (QLabel *label : {ui->ProductName, ui->Label2, ui->Label3}) {
+        label->setFont(dialogFont(LabelFontPixels));
+        label->adjustSize();
+    }
+    ui->ProgramIcon->setPixmap(zorvel::programIconPixmap(32));
 }
 
 // The centre of the screen, whichever window the box belongs to.

@@ -23,10 +23,12 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    void layOut();
     void centreOnScreen();
 
     std::unique_ptr<Ui::TAboutBox> ui;
     std::optional<QPoint> m_lastPlace;
+    bool m_laidOut = false;
 };
 
 // The one About box of the run, set by the entry.

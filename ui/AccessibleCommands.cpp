@@ -300,6 +300,8 @@ public:
             return found;
         const int feature
             = widget()->objectName().mid(QStringView(u"FeatureCaption").size()).toInt();
+        // A caption is built together with its row's options, beside them on
+        // the same panel: where the caption is, so are they.
         for (int option = 0; option < 3; ++option) {
             auto *button = widget()->parentWidget()->findChild<QAbstractButton *>(
                 u"OptionButton%1"_s.arg(3 * feature + option), Qt::FindDirectChildrenOnly);

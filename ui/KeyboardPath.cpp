@@ -46,14 +46,10 @@ void TZorvelPolForm::setUpKeys()
     shortcut("paneKey", QKeySequence(Qt::Key_F6), [this] { switchPane(); });
     shortcut("paneBackKey", QKeySequence(Qt::SHIFT | Qt::Key_F6), [this] { switchPane(); });
 
+    // The options take their keys through eventFilter, installed as each
+    // row is built (buildRows).
     for (QFrame *panel : m_panels)
         panel->setAccessibleDescription(PanelKeys);
-    for (const auto &rows : m_rows) {
-        for (const auto &row : rows) {
-            for (QAbstractButton *option : row)
-                option->installEventFilter(this);
-        }
-    }
 }
 
 void TZorvelPolForm::showNeighbourPanel(int step)
@@ -92,7 +88,7 @@ void TZorvelPolForm::switchPane()
 
 void TZorvelPolForm::focusRow(int row)
 {
-    const auto &rows = m_rows[m_currentPanel - 1];
+    const auto &rows = rowsOf(m_currentPanel);
     if (rows.empty())
         return;
     row = std::clamp(row, 0, int(rows.size()) - 1);
@@ -104,12 +100,12 @@ void TZorvelPolForm::focusRow(int row)
     chosen->setFocus(Qt::OtherFocusReason);
 }
 
-QAbstractButton *TZorvelPolForm::focusedOption() const
+QAbstractButton *TZorvelPolForm::focusedOption()
 {
     QWidget *focus = QApplication::focusWidget();
     if (!focus || focus->window() != this)
         return nullptr;
-    for (const auto &row : m_rows[m_currentPanel - 1]) {
+    for (const auto &row : rowsOf(m_currentPanel)) {
         for (QAbstractButton *option : row) {
             if (option == focus)
                 return option;
@@ -120,7 +116,7 @@ QAbstractButton *TZorvelPolForm::focusedOption() const
 
 bool TZorvelPolForm::optionKey(QAbstractButton *option, const QKeyEvent &key)
 {
-    const auto &rows = m_rows[m_currentPanel - 1];
+    const auto &rows = rowsOf(m_currentPanel);
     int row = -1;
     int column = -1;
     for (int r = 0; r < int(rows.size()); ++r) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Pictures.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QString>
 
 using namespace Qt::StringLiterals;
@@ -38,25 +40,37 @@ QString iconPath(int size)
 
 } // namespace
 
+QPixmap readWithoutProbing(const QString &path)
+{
+    // A reader left to find the format asks every image-format plug-in
+    // whether it reads the file, which loads them all (jpeg, gif, ico) though
+    // Qt reads BMP and PNG itself; told the format, it asks none.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 QPixmap loadPicture(Picture picture)
 {
     initPictureResources();
-    return QPixmap(pathOf(picture));
+    return readWithoutProbing(pathOf(picture));
 }
 
 QIcon programIcon()
 {
     initPictureResources();
+    // From pixmaps: QIcon::addFile finds the file's format by asking every
+    // image-format plug-in.
     QIcon icon;
-    icon.addFile(iconPath(32), QSize(32, 32));
-    icon.addFile(iconPath(16), QSize(16, 16));
+    icon.addPixmap(programIconPixmap(32));
+    icon.addPixmap(programIconPixmap(16));
     return icon;
 }
 
 QPixmap programIconPixmap(int size)
 {
     initPictureResources();
-    return QPixmap(iconPath(size));
+    return readWithoutProbing(iconPath(size));
 }
 
 } // namespace zorvel

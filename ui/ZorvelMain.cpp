@@ -14,9 +14,11 @@
 #include "ui/Pictures.h"
 #include "ui/RowGeometry.h"
 #include "ui/ScreenPlace.h"
+#include "ui/WindowStyle.h"
 #include "ui_ZorvelMain.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -30,6 +32,8 @@
 #include <QLocale>
 #include <QScreen>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +97,28 @@ QString navigationCaption(int tag)
     return QString::fromUtf8(panelInfoOf(static_cast<Panel>(tag)).navigationCaption);
 }
 
+// A panel frame whose rows are built just before it is first shown, by
+// whatever path shows it: a navigation button, a key, an assistive tool's
+// action, or code calling show() or setVisible().
+class PanelFrame : public QFrame
+{
+public:
+    PanelFrame(QWidget *parent, std::function<void()> beforeFirstShow)
+        : QFrame(parent)
+        , m_beforeFirstShow(std::move(beforeFirstShow))
+    { }
+
+    void setVisible(bool visible) override
+    {
+        if (visible && m_beforeFirstShow)
+            std::exchange(m_beforeFirstShow, {})();
+        QFrame::setVisible(visible);
+    }
+
+private:
+    std::function<void()> m_beforeFirstShow;
+};
+
 } // namespace
 
 TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
@@ -100,8 +126,10 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     , ui(std::make_unique<Ui::TZorvelPolForm>())
     , m_settings(settings)
 {
-    // Before any widget exists, so that each is given its interface from the start.
+    // Before any widget exists, so that each is given its interface and its
+    // style from the start.
     installAccessibleCommands();
+    installWindowStyle();
     ui->setupUi(this);
     // Resizable, with minimise and close but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -167,7 +195,7 @@ void TZorvelPolForm::setUpPanels()
 {
     for (const PanelInfo &info : panelCatalogue()) {
         const int number = static_cast<int>(info.panel);
-        auto *panel = new QFrame(ui->ClientArea);
+        auto *panel = new PanelFrame(ui->ClientArea, [this, number] { buildRows(number); });
         panel->setObjectName(QString::fromUtf8(info.objectName));
         panel->setAccessibleName(QString::fromUtf8(info.navigationCaption));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -177,17 +205,39 @@ void TZorvelPolForm::setUpPanels()
         image->setObjectName(QLatin1String(PanelImageNames[number - 1]));
         image->setScaledContents(true);
         image->setGeometry(panel->contentsRect());
-        panel->setVisible(number == m_currentPanel);
         m_panels[number - 1] = panel;
         m_panelImages[number - 1] = image;
+        // The panel on show builds its rows here; the others when first shown.
+        panel->setVisible(number == m_currentPanel);
     }
     m_panelImages[0]->setPixmap(loadPicture(Picture::Panel));
+}
 
+const std::vector<TZorvelPolForm::OptionRow> &TZorvelPolForm::rowsOf(int panelNumber)
+{
+    buildRows(panelNumber);
+    return m_rows[panelNumber - 1];
+}
+
+QAbstractButton *TZorvelPolForm::optionButton(int tag)
+{
+    if (tag < 0 || tag >= OptionTagCount)
+        return nullptr;
+    buildRows(static_cast<int>(FeatureCatalogue()[FeatureOfTag(tag)].panel));
+    return m_options[tag];
+}
+
+void TZorvelPolForm::buildRows(int panelNumber)
+{
+    if (std::exchange(m_rowsBuilt[panelNumber - 1], true))
+        return;
+    QFrame *panel = panelOf(panelNumber);
     const QFont captionFont = timesBold(OptionCaptionPixels);
     const QString notCounted = QString::fromUtf8(NotCountedCaption);
     for (const RowGeometry &row : rowGeometries()) {
         const Feature &feature = FeatureCatalogue()[row.feature];
-        QFrame *panel = panelOf(static_cast<int>(feature.panel));
+        if (static_cast<int>(feature.panel) != panelNumber)
+            continue;
         const QString caption = QString::fromUtf8(feature.screenCaption);
 
         auto *label
@@ -215,11 +265,12 @@ void TZorvelPolForm::setUpPanels()
         const QString description = caption.simplified();
 
         auto *group = new QButtonGroup(this);
-        auto &keyRow = m_rows[static_cast<int>(feature.panel) - 1].emplace_back();
+        auto &keyRow = m_rows[panelNumber - 1].emplace_back();
         for (const Option &option : options) {
             const int tag = tagOf(row.feature, option.value);
             auto *button = new OptionButton(panel);
             keyRow[option.value] = button;
+            m_options[tag] = button;
             button->setObjectName(u"OptionButton%1"_s.arg(tag));
             button->setProperty("tag", tag);
             button->setText(option.text);
@@ -231,10 +282,24 @@ void TZorvelPolForm::setUpPanels()
             button->setFocusPolicy(Qt::NoFocus);
             button->setGeometry(option.cell.x, option.top, option.cell.width, option.cell.height);
             button->setAccessibleDescription(description);
-            button->setChecked(option.value == OptionNotCounted);
+            // A row built late shows the mark the assessment already holds.
+            button->setChecked(m_state.FeatureOptions[row.feature] == option.value);
+            // The arrows and Tab on an option (optionKey).
+            button->installEventFilter(this);
             group->addButton(button, tag);
         }
         onButtonDown(group, this, [this](int tag) { ButtonSelectClick(tag); });
+    }
+    // An assistive tool that already knows the panel hears of its new rows,
+    // as it would of any widget made while it runs.
+    if (QAccessible::isActive()) {
+        for (QObject *child : panel->children()) {
+            if (child->inherits("zorvel::FeatureCaption")
+                || child->inherits("zorvel::OptionButton")) {
+                QAccessibleEvent created(child, QAccessible::ObjectCreated);
+                QAccessible::updateAccessibility(&created);
+            }
+        }
     }
 }
 

@@ -33,6 +33,9 @@ public:
     ~TZorvelPolForm() override;
 
     const zorvel::AssessmentState &assessment() const;
+    // The option button of a tag (0..119). A panel's rows are built the first
+    // time it is shown or asked for: this builds the tag's panel first.
+    QAbstractButton *optionButton(int tag);
 
     // The handlers, named after the component and the event they answer (the
     // glossary of docs/HACKING.md): all but N1Click are in ui/ZorvelMain.cpp.
@@ -63,6 +66,11 @@ private:
     // Puts the down navigation buttons where the panel on show wants them.
     void alignNavigationButtons();
     QFrame *panelOf(int panelNumber) const;
+    // One row's options left to right: male-type, female-type, "Не учитывать".
+    using OptionRow = std::array<QAbstractButton *, zorvel::OptionCount>;
+    // A panel's rows top to bottom, built first if they are not yet.
+    const std::vector<OptionRow> &rowsOf(int panelNumber);
+    void buildRows(int panelNumber);
 
     // The keyboard's way through the panels (KeyboardPath.cpp).
     void setUpKeys();
@@ -74,7 +82,7 @@ private:
     void focusRow(int row);
     // Arrows, Tab and Shift+Tab on an option; true when the key was used.
     bool optionKey(QAbstractButton *option, const QKeyEvent &key);
-    QAbstractButton *focusedOption() const;
+    QAbstractButton *focusedOption();
 
     std::unique_ptr<Ui::TZorvelPolForm> ui;
     const zorvel::SettingsKey &m_settings;
@@ -85,10 +93,10 @@ private:
     std::array<QAbstractButton *, zorvel::LastBonePanel> m_boneButtons {};
     QButtonGroup *m_sectionGroup = nullptr;
     QButtonGroup *m_boneGroup = nullptr;
-    // Each panel's rows top to bottom, each row's options left to right:
-    // male-type, female-type, "Не учитывать".
-    std::array<std::vector<std::array<QAbstractButton *, zorvel::OptionCount>>, zorvel::PanelCount>
-        m_rows {};
+    // Reached through rowsOf and optionButton only, which build them first.
+    std::array<std::vector<OptionRow>, zorvel::PanelCount> m_rows {};
+    std::array<bool, zorvel::PanelCount> m_rowsBuilt {};
+    std::array<QAbstractButton *, zorvel::OptionTagCount> m_options {};
     // Says the result after a mark, and the panel a key showed.
     zorvel::SpokenNotice *m_notice = nullptr;
     // A line edit's focus-in, handed on late (see eventFilter).

@@ -11,6 +11,7 @@
 #include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelMain.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
 #include <QMenuBar>
@@ -28,6 +29,18 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
 
     QWidget *client = windows.form().centralWidget();
+    // A panel's rows are built when it is first shown: each is shown by its
+    // button, as the expert does, and the frontal bone comes back on show.
+    for (const char *name :
+         {"SpeedButton6", "SpeedButton7", "SpeedButton8", "SpeedButton9", "SpeedButton2",
+          "SpeedButton3", "SpeedButton4", "ButtonOtdel", "ButtonKost"}) {
+        auto *button = client->findChild<QAbstractButton *>(QLatin1StringView(name));
+        if (!button) {
+            std::fprintf(stderr, "zorvel-layout: the client area has no button %s\n", name);
+            return 1;
+        }
+        button->click();
+    }
     QList<QWidget *> panels;
     for (const zorvel::PanelInfo &info : zorvel::panelCatalogue()) {
         const QString name = QString::fromUtf8(info.objectName);

@@ -41,7 +41,8 @@ ProgramWindows::~ProgramWindows()
 
 QAbstractButton *ProgramWindows::optionButton(int tag) const
 {
-    auto *button = form().findChild<QAbstractButton *>(u"OptionButton%1"_s.arg(tag));
+    // Through the window's own accessor, which builds the row's panel first.
+    QAbstractButton *button = form().optionButton(tag);
     if (!button)
         qFatal("no option button with tag %d", tag);
     return button;

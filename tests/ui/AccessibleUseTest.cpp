@@ -176,6 +176,7 @@ private slots:
     void navigationInvariantsHold_data();
     void navigationInvariantsHold();
     void panelsAndTheirButtonsSayWhatTheyAre();
+    void rowsBuiltLateAreAnnounced();
     void resultIsSpokenAfterEveryMark_data();
     void resultIsSpokenAfterEveryMark();
     void panelChangeIsSpoken_data();
@@ -888,6 +889,27 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
     });
     window()->N1Click();
     QVERIFY(ran);
+}
+
+// A panel's rows are made when it is first shown: a tool already running
+// hears of each new caption and option, as of any widget made while it runs.
+void AccessibleUseTest::rowsBuiltLateAreAnnounced()
+{
+    click(u"SpeedButton7"_s);
+    QStringList created;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::ObjectCreated && event.object)
+            created << event.object->objectName();
+    }
+    QStringList expected;
+    for (const int feature : panelInfoOf(Panel::Zat).features) {
+        expected << u"FeatureCaption%1"_s.arg(feature);
+        for (OptionValue option : {OptionMale, OptionFemale, OptionNotCounted})
+            expected << optionButtonName(tagOf(feature, option));
+    }
+    created.sort();
+    expected.sort();
+    QCOMPARE(created, expected);
 }
 
 QTEST_MAIN(AccessibleUseTest)

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -68,6 +69,16 @@ void WindowDriver::onPreview(std::function<void(TQRPreviewWindow *)> handler) co
 QObject *WindowDriver::findOrDie(const QMetaObject &type, const QString &name, bool inAbout) const
 {
     QObject *root = inAbout ? static_cast<QObject *>(AboutBox) : window();
+    // A panel's rows exist once it has been shown or asked for: a row's
+    // caption or option is asked for through the window's accessor.
+    if (!inAbout) {
+        static const QRegularExpression rowPart(u"^(OptionButton|FeatureCaption)(\\d+)$"_s);
+        if (const QRegularExpressionMatch part = rowPart.match(name); part.hasMatch()) {
+            const int number = part.captured(2).toInt();
+            window()->optionButton(
+                part.captured(1) == u"OptionButton"_s ? number : tagOf(number, OptionMale));
+        }
+    }
     for (QObject *child : root->findChildren<QObject *>(name)) {
         if (type.cast(child))
             return child;

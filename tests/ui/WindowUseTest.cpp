@@ -4,13 +4,18 @@
 #include "core/FeatureCatalogue.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/About.h"
+#include "ui/FeatureCaption.h"
+#include "ui/OptionButton.h"
 #include "ui/ZorvelMain.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +29,23 @@ using namespace zorvel;
 using namespace zorvel::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The ways a panel comes on show, or its rows are asked for.
+enum class ShowPath {
+    Click,
+    CtrlPageDown,
+    CtrlPageUp,
+    AccessiblePress,
+    AccessibleToggle,
+    Show,
+    Asked
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShowPath)
+
 class WindowUseTest : public QObject, public WindowDriver
 {
     Q_OBJECT
@@ -35,6 +57,9 @@ private slots:
 
     void navigationShowsOnePanel_data();
     void navigationShowsOnePanel();
+    void startsWithTheFrontalBoneRowsAlone();
+    void rowsBuiltWhenFirstShown_data();
+    void rowsBuiltWhenFirstShown();
     void exitClosesTheWindowWithNothingAsked();
     void downButtonClickedAgain();
     void workedPath();
@@ -47,7 +72,168 @@ private slots:
     void aboutBoxClosesOnEnter();
     void aboutBoxCloseBoxLeavesWindowAlone();
     void aboutBoxPlace();
+
+private:
+    // The panels that hold rows, by number, found without asking the window
+    // for any (which would build them).
+    QList<int> panelsWithRows() const;
+    // Each row of the panel there once, caption and three options, with the
+    // assessment's mark checked on it.
+    void checkRows(int panel) const;
 };
+
+QList<int> WindowUseTest::panelsWithRows() const
+{
+    QList<int> built;
+    for (int number = 1; number <= PanelCount; ++number) {
+        auto *panel = window()->findChild<QFrame *>(PanelNames[number - 1]);
+        if (!panel->findChildren<FeatureCaption *>().isEmpty()
+            || !panel->findChildren<OptionButton *>().isEmpty())
+            built << number;
+    }
+    return built;
+}
+
+void WindowUseTest::checkRows(int number) const
+{
+    auto *panel = window()->findChild<QFrame *>(PanelNames[number - 1]);
+    const PanelInfo &info = panelInfoOf(static_cast<Panel>(number));
+    QCOMPARE(panel->findChildren<FeatureCaption *>().size(), qsizetype(info.features.size()));
+    QCOMPARE(panel->findChildren<OptionButton *>().size(),
+             qsizetype(info.features.size() * OptionCount));
+    for (const int feature : info.features) {
+        QCOMPARE(
+            window()->findChildren<FeatureCaption *>(u"FeatureCaption%1"_s.arg(feature)).size(), 1);
+        for (OptionValue option : {OptionMale, OptionFemale, OptionNotCounted}) {
+            const QList<OptionButton *> named
+                = window()->findChildren<OptionButton *>(optionButtonName(tagOf(feature, option)));
+            QCOMPARE(named.size(), 1);
+            QCOMPARE(named.front()->parentWidget(), panel);
+            QCOMPARE(named.front(), window()->optionButton(tagOf(feature, option)));
+            QCOMPARE(named.front()->isChecked(),
+                     window()->assessment().FeatureOptions[feature] == option);
+        }
+    }
+}
+
+// Only the panel on show is built at start, and built whole: what the expert
+// and an assistive tool meet there is every row of it.
+void WindowUseTest::startsWithTheFrontalBoneRowsAlone()
+{
+    QCOMPARE(panelsWithRows(), QList<int> {1});
+    checkRows(1);
+
+    const PanelInfo &lob = panelInfoOf(Panel::Lob);
+    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(find(u"PanelLob"_s));
+    QVERIFY(group);
+    QCOMPARE(group->role(), QAccessible::Grouping);
+    QStringList options;
+    int captions = 0;
+    for (int i = 0; i < group->childCount(); ++i) {
+        QAccessibleInterface *child = group->child(i);
+        if (child->role() == QAccessible::RadioButton) {
+            QCOMPARE(child->state().checked,
+                     child->text(QAccessible::Name).endsWith(u"Не учитывать"_s));
+            options << child->text(QAccessible::Name);
+        } else if (child->role() == QAccessible::StaticText
+                   && child->object()->inherits("zorvel::FeatureCaption")) {
+            ++captions;
+            QCOMPARE(child->relations(QAccessible::Labelled).size(), OptionCount);
+        }
+    }
+    QCOMPARE(captions, int(lob.features.size()));
+    QCOMPARE(options.size(), int(lob.features.size()) * OptionCount);
+    QVERIFY(options.contains(u"Лобные бугры: Не выражены"_s));
+}
+
+void WindowUseTest::rowsBuiltWhenFirstShown_data()
+{
+    QTest::addColumn<ShowPath>("path");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QList<int>>("built"); // the panels with rows afterwards
+
+    QTest::newRow("a bone button") << ShowPath::Click << 3 << QList<int> {1, 3};
+    QTest::newRow("Ctrl+PgDown twice") << ShowPath::CtrlPageDown << 3 << QList<int> {1, 2, 3};
+    QTest::newRow("Ctrl+PgUp") << ShowPath::CtrlPageUp << 8 << QList<int> {1, 8};
+    QTest::newRow("an assistive press on a bone tab")
+        << ShowPath::AccessiblePress << 4 << QList<int> {1, 4};
+    QTest::newRow("an assistive Toggle on a section tab")
+        << ShowPath::AccessibleToggle << 6 << QList<int> {1, 6};
+    QTest::newRow("the panel's own show()") << ShowPath::Show << 5 << QList<int> {1, 5};
+    QTest::newRow("an option asked for, not shown") << ShowPath::Asked << 7 << QList<int> {1, 7};
+}
+
+// Whichever way a panel first comes, its rows are built once, exactly as the
+// first panel's are, and show the marks the assessment holds: a mark made on
+// the frontal bone, and one set on the panel's feature before it was built.
+void WindowUseTest::rowsBuiltWhenFirstShown()
+{
+    QFETCH(ShowPath, path);
+    QFETCH(int, panel);
+    QFETCH(QList<int>, built);
+
+    click(optionButtonName(tagOf(0, OptionMale)));
+    const int last = panelInfoOf(static_cast<Panel>(panel)).features.back();
+    window()->ButtonSelectClick(tagOf(last, OptionFemale));
+    QCOMPARE(panelsWithRows(), QList<int> {1});
+
+    const auto navigation = [this](int number) {
+        return button(number <= LastBonePanel ? BoneButtons[number - 1]
+                                              : SectionButtons[number - LastBonePanel]);
+    };
+    const auto act = [](QAbstractButton *target, const QString &action) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(target);
+        QVERIFY(iface && iface->actionInterface());
+        iface->actionInterface()->doAction(action);
+    };
+    switch (path) {
+    case ShowPath::Click:
+        click(navigation(panel)->objectName());
+        break;
+    case ShowPath::CtrlPageDown:
+    case ShowPath::CtrlPageUp:
+        for (int i = 0; i < (path == ShowPath::CtrlPageDown ? 2 : 1); ++i)
+            QTest::keyClick(window(),
+                            path == ShowPath::CtrlPageDown ? Qt::Key_PageDown : Qt::Key_PageUp,
+                            Qt::ControlModifier);
+        break;
+    case ShowPath::AccessiblePress:
+        act(navigation(panel), QAccessibleActionInterface::pressAction());
+        break;
+    case ShowPath::AccessibleToggle:
+        act(navigation(panel), QAccessibleActionInterface::toggleAction());
+        break;
+    case ShowPath::Show:
+        find(PanelNames[panel - 1])->show();
+        break;
+    case ShowPath::Asked:
+        QVERIFY(window()->optionButton(tagOf(last, OptionMale)));
+        break;
+    }
+    if (QTest::currentTestFailed())
+        return;
+    if (path != ShowPath::Show && path != ShowPath::Asked)
+        QCOMPARE(visiblePanels(), PanelNames[panel - 1]);
+    QCOMPARE(panelsWithRows(), built);
+    for (const int number : built)
+        checkRows(number);
+    QVERIFY(button(optionButtonName(tagOf(last, OptionFemale)))->isChecked());
+    QVERIFY(button(optionButtonName(tagOf(0, OptionMale)))->isChecked());
+
+    // Away by a key and back by the panel's button: nothing is built a
+    // second time, and a mark made there holds.
+    if (path == ShowPath::Show)
+        find(PanelNames[panel - 1])->hide();
+    QTest::keyClick(window(), Qt::Key_PageDown, Qt::ControlModifier);
+    if (!navigation(panel)->isVisible())
+        click(SectionButtons[0]);
+    click(navigation(panel)->objectName());
+    QCOMPARE(visiblePanels(), PanelNames[panel - 1]);
+    click(optionButtonName(tagOf(last, OptionMale)));
+    QCOMPARE(window()->assessment().FeatureOptions[last], OptionMale);
+    for (const int number : panelsWithRows())
+        checkRows(number);
+}
 
 void WindowUseTest::initTestCase()
 {

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace zorvel {
+
+// Puts the application's style behind a proxy that differs from it in one
+// thing: the menu bar's extension button gets its arrow without loading the
+// image-format plug-ins. Every QMenuBar makes that button, hidden while the
+// menus fit, in its constructor, and the common style builds its icon with
+// QIcon::addFile, which asks each plug-in whether it reads the file. Call it
+// before the first menu bar is made; it does nothing once in place.
+void installWindowStyle();
+
+} // namespace zorvel
