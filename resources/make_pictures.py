@@ -27,9 +27,10 @@ def _png_chunk(kind, data):
 
 def write_bmp_palette(path, width, height, indices, palette):
     """An uncompressed 8-bit palette BMP; `indices` is a list of rows of palette
-    indices, top row first. The window shows these behind every panel, so they
-    are stored ready to use: decoding a compressed PNG of them was a tenth of
-    the program's start."""
+    indices, top row first. The window shows these behind every panel: the
+    build turns them into ready 32-bit pixels (embed_pictures.py), which the
+    program shows without decoding anything; decoding a compressed PNG of them
+    was a tenth of the program's start."""
     stride = (width + 3) // 4 * 4
     pixels = b"".join(bytes(row) + bytes(stride - width) for row in reversed(indices))
     colours = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Pictures.h"
 
+#include "ui/PicturePixels.h"
+
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QString>
 
@@ -18,19 +21,19 @@ namespace zorvel {
 
 namespace {
 
-QString pathOf(Picture picture)
+const PicturePixels *pixelsOf(Picture picture)
 {
     switch (picture) {
     case Picture::Header:
-        return u":/zorvel/header.bmp"_s;
+        return &headerPicture;
     case Picture::Panel:
-        return u":/zorvel/panel.bmp"_s;
+        return &panelPicture;
     case Picture::Strip:
-        return u":/zorvel/strip.bmp"_s;
+        return &stripPicture;
     case Picture::PrintGlyph:
-        return u":/zorvel/print.png"_s;
+        return nullptr;
     }
-    return {};
+    return nullptr;
 }
 
 QString iconPath(int size)
@@ -52,8 +55,17 @@ QPixmap readWithoutProbing(const QString &path)
 
 QPixmap loadPicture(Picture picture)
 {
+    if (const PicturePixels *picturePixels = pixelsOf(picture)) {
+        // The pixmap shares the compiled-in pixels, which live as long as the
+        // program: nothing is decoded, converted or copied (a decoded BMP of
+        // the panel was a megabyte of fresh memory filled at every start).
+        const QImage image(reinterpret_cast<const uchar *>(picturePixels->pixels),
+                           picturePixels->width, picturePixels->height, picturePixels->width * 4,
+                           QImage::Format_RGB32);
+        return QPixmap::fromImage(image);
+    }
     initPictureResources();
-    return readWithoutProbing(pathOf(picture));
+    return readWithoutProbing(u":/zorvel/print.png"_s);
 }
 
 QIcon programIcon()
