@@ -51,6 +51,9 @@ const FeatureCaption::Laid &FeatureCaption::laidOut(Laid &copy, const QString &t
     copy.width = width;
     copy.layout = std::make_unique<QTextLayout>(text, copy.font, this);
     QTextLayout &layout = *copy.layout;
+    // Kept whole, shaped glyphs included: QTextLayout otherwise drops them at
+    // endLayout(), and every paint would shape the caption again.
+    layout.setCacheEnabled(true);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
