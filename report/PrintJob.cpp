@@ -45,6 +45,8 @@ QString PrintJob::text(Notice notice, const QString &printer, int code)
                    std::chrono::duration_cast<std::chrono::seconds>(g_timeout).count());
     case Notice::ServiceNotAnswering:
         return u"Служба печати не отвечает."_s + NotSent;
+    case Notice::NoPrintLibrary:
+        return u"Печать недоступна: %1."_s.arg(printer) + NotSent;
     case Notice::NotAccepting:
         return u"Принтер «%1» не принимает задания."_s.arg(printer) + NotSent;
     case Notice::NotFound:

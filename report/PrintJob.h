@@ -40,7 +40,9 @@ public:
     enum class Outcome { Sent, Failed, Cancelled };
     Q_ENUM(Outcome)
 
-    // What the user is told. The texts that name a printer take its name.
+    // What the user is told. The texts that name a printer take its name;
+    // NoPrintLibrary takes, in its place, why the print service's library
+    // could not be used.
     enum class Notice {
         Sent,
         Cancelled,
@@ -50,6 +52,7 @@ public:
         NoAnswerInTime,
         NoAnswerInTimeHandedOver,
         ServiceNotAnswering,
+        NoPrintLibrary,
         NotAccepting,
         NotFound,
         NotAllowed,

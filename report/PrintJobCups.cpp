@@ -3,7 +3,9 @@
 // printer reports every job as printed, whether the service took it or not,
 // and waits on a stalled service in the thread that paints; so the page goes
 // to the service as a PDF, from a thread of its own, and the service's answer
-// is what the user is told.
+// is what the user is told. libcups itself is opened at the first print, on
+// the thread that sends (report/CupsLibrary.h).
+#include "report/CupsLibrary.h"
 #include "report/JobThread.h"
 #include "report/PrintJob.h"
 
@@ -38,12 +40,14 @@ struct Request {
 };
 
 struct Answer {
-    enum class Stage { Connect, CreateJob, SendDocument, Done };
-    Stage stage = Stage::Connect;
+    enum class Stage { Library, Connect, CreateJob, SendDocument, Done };
+    Stage stage = Stage::Library;
     ipp_status_t status = IPP_STATUS_OK;
     // The connection's own failure (an errno value), where there was one.
     int connectionError = 0;
     int jobId = 0;
+    // Why libcups could not be used (Stage::Library).
+    QString libraryProblem;
 };
 
 using Thread = JobThread<Answer>;
@@ -67,73 +71,78 @@ const char *noPassword(const char *, http_t *, const char *, const char *, void 
 Answer submit(const Request &request, Shared &shared)
 {
     Answer answer;
-    cupsSetPasswordCB2(noPassword, nullptr);
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                request.connectMs, nullptr);
+    const CupsLibrary *cups = cupsLibrary(&answer.libraryProblem);
+    if (!cups)
+        return answer;
+    answer.stage = Answer::Stage::Connect;
+    cups->cupsSetPasswordCB2(noPassword, nullptr);
+    http_t *http = cups->httpConnect2(cups->cupsServer(), cups->ippPort(), nullptr, AF_UNSPEC,
+                                      cups->cupsEncryption(), 1, request.connectMs, nullptr);
     if (!http) {
         answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
         answer.connectionError = errno;
         return answer;
     }
-    httpSetTimeout(http, PollSeconds, keepWaiting, &shared);
+    cups->httpSetTimeout(http, PollSeconds, keepWaiting, &shared);
 
     // The user's saved choices for the queue first, then the report's own.
     int optionCount = 0;
     cups_option_t *options = nullptr;
     if (cups_dest_t *dest
-        = cupsGetNamedDest(http, request.printer.c_str(),
-                           request.instance.empty() ? nullptr : request.instance.c_str())) {
+        = cups->cupsGetNamedDest(http, request.printer.c_str(),
+                                 request.instance.empty() ? nullptr : request.instance.c_str())) {
         for (int i = 0; i < dest->num_options; ++i)
-            optionCount = cupsAddOption(dest->options[i].name, dest->options[i].value, optionCount,
-                                        &options);
-        cupsFreeDests(1, dest);
+            optionCount = cups->cupsAddOption(dest->options[i].name, dest->options[i].value,
+                                              optionCount, &options);
+        cups->cupsFreeDests(1, dest);
     }
-    optionCount
-        = cupsAddOption("copies", std::to_string(request.copies).c_str(), optionCount, &options);
-    optionCount = cupsAddOption("media", "Letter", optionCount, &options);
-    optionCount = cupsAddOption("sides", request.sides.c_str(), optionCount, &options);
+    optionCount = cups->cupsAddOption("copies", std::to_string(request.copies).c_str(), optionCount,
+                                      &options);
+    optionCount = cups->cupsAddOption("media", "Letter", optionCount, &options);
+    optionCount = cups->cupsAddOption("sides", request.sides.c_str(), optionCount, &options);
 
     answer.stage = Answer::Stage::CreateJob;
-    answer.jobId
-        = cupsCreateJob(http, request.printer.c_str(), request.title.c_str(), optionCount, options);
-    cupsFreeOptions(optionCount, options);
+    answer.jobId = cups->cupsCreateJob(http, request.printer.c_str(), request.title.c_str(),
+                                       optionCount, options);
+    cups->cupsFreeOptions(optionCount, options);
     if (answer.jobId <= 0) {
-        answer.status = cupsLastError();
-        answer.connectionError = httpError(http);
-        httpClose(http);
+        answer.status = cups->cupsLastError();
+        answer.connectionError = cups->httpError(http);
+        cups->httpClose(http);
         return answer;
     }
 
     // A job given up meanwhile must not print once the service wakes up: the
     // user has been told it was not sent.
     const auto withdraw = [&] {
-        cupsCancelJob2(http, request.printer.c_str(), answer.jobId, 0);
-        httpClose(http);
+        cups->cupsCancelJob2(http, request.printer.c_str(), answer.jobId, 0);
+        cups->httpClose(http);
         return answer;
     };
     if (Thread::abandoned(shared))
         return withdraw();
 
     answer.stage = Answer::Stage::SendDocument;
-    bool sent = cupsStartDocument(http, request.printer.c_str(), answer.jobId,
-                                  request.title.c_str(), CUPS_FORMAT_PDF, 1)
+    bool sent = cups->cupsStartDocument(http, request.printer.c_str(), answer.jobId,
+                                        request.title.c_str(), CUPS_FORMAT_PDF, 1)
         == HTTP_STATUS_CONTINUE;
     constexpr std::size_t Chunk = 64 * 1024;
     for (std::size_t at = 0; sent && at < request.pdf.size(); at += Chunk) {
         const std::size_t length = std::min(Chunk, request.pdf.size() - at);
-        sent = cupsWriteRequestData(http, request.pdf.data() + at, length) == HTTP_STATUS_CONTINUE;
+        sent = cups->cupsWriteRequestData(http, request.pdf.data() + at, length)
+            == HTTP_STATUS_CONTINUE;
     }
     // Finishing reads the service's answer to the whole document, also after
     // a failed write, which the answer then explains.
-    answer.status = cupsFinishDocument(http, request.printer.c_str());
-    answer.connectionError = httpError(http);
+    answer.status = cups->cupsFinishDocument(http, request.printer.c_str());
+    answer.connectionError = cups->httpError(http);
     if (Thread::abandoned(shared))
         return withdraw();
     if (sent && answer.status <= IPP_STATUS_OK_CONFLICTING)
         answer.stage = Answer::Stage::Done;
     else if (answer.status <= IPP_STATUS_OK_CONFLICTING)
         answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
-    httpClose(http);
+    cups->httpClose(http);
     return answer;
 }
 
@@ -143,6 +152,8 @@ QString messageFor(const Answer &answer, const QString &printer)
     using Notice = PrintJob::Notice;
     if (answer.stage == Answer::Stage::Done)
         return PrintJob::text(Notice::Sent);
+    if (answer.stage == Answer::Stage::Library)
+        return PrintJob::text(Notice::NoPrintLibrary, answer.libraryProblem);
     if (answer.stage == Answer::Stage::Connect)
         return PrintJob::text(Notice::ServiceNotAnswering);
     switch (answer.status) {

@@ -17,8 +17,9 @@ namespace {
 
 // Qt loads its printer support on the first printer made, without a lock:
 // two threads making their first printers at once could load it twice. The
-// first of all is a screen printer, which asks no print service and is made
-// at once; every other waits for it.
+// first of all, made by whichever thread of the first print command comes
+// first, is a screen printer, which asks no print service and is made at
+// once; every other waits for it.
 void loadPrinterSupportOnce(std::unique_ptr<QPrinter> (*makeScreenPrinter)())
 {
     static std::once_flag once;
@@ -128,7 +129,15 @@ Printers::Printers(const QString &title, QObject *parent)
     , m_hub(std::make_shared<Hub>())
 {
     m_hub->owner = this;
-    // Both made as the run starts, so that neither is waited for later.
+}
+
+void Printers::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Both at once, so that the preview waits for its screen printer only,
+    // and "Печать" finds the report's printer made.
     startScreenPrinter();
     startLook(++m_lastLook);
 }
@@ -143,6 +152,9 @@ Printers::~Printers()
         made.swap(m_hub->printers);
         screenMade.swap(m_hub->screenPrinters);
     }
+    // A run that never printed made nothing: its end waits for nothing.
+    if (!m_printer && made.empty() && screenMade.empty())
+        return;
     // A printer with a queue lets go of its driver's options through libcups:
     // not in the window's thread. That only frees memory, so it is waited for.
     std::thread([printer = std::move(m_printer), made = std::move(made),
@@ -162,6 +174,11 @@ bool Printers::reachesPrinter(const QPrinter &printer)
 
 int Printers::findAgain()
 {
+    // The first look is one of its own all the same.
+    if (!m_started) {
+        start();
+        return m_lastLook;
+    }
     // Always a look of its own: one still waiting from before may end with
     // the answer of a service that has been restarted since.
     const int look = ++m_lastLook;
@@ -260,6 +277,7 @@ QPrinter *Printers::waitForPrinter()
 
 std::unique_ptr<QPrinter> Printers::takeScreenPrinter()
 {
+    start();
     std::unique_ptr<QPrinter> printer;
     if (!m_screenPrinters.empty()) {
         printer = std::move(m_screenPrinters.back());

@@ -16,12 +16,17 @@ namespace zorvel {
 // service that has stalled holds the thread that asks for minutes (on CUPS,
 // 60 s per request).
 //
+// Nothing is made before the run's first print command (start()): making a
+// printer loads Qt's print support and, through it, the print service's
+// libraries, which a run that never prints does not need. From then on
+// both are made: the first screen printer and the report's printer.
+//
 // The report's printer carries what the print set-up chooses (printer,
-// copies, sides, page range) for the whole run. It is made as soon as the
-// run starts; one made while the print service did not answer has no print
-// queue, and is replaced by the next one found with a queue (findAgain()),
-// the choices made on it (copies, sides, page range) carried over. A printer
-// with a queue or a file is never replaced.
+// copies, sides, page range) for the rest of the run. One made while the
+// print service did not answer has no print queue, and is replaced by the
+// next one found with a queue (findAgain()), the choices made on it (copies,
+// sides, page range) carried over. A printer with a queue or a file is never
+// replaced.
 //
 // Screen printers only paint a preview's screen copy: they never need a print
 // service, and are made without asking one wherever the platform allows.
@@ -30,11 +35,15 @@ class Printers : public QObject
 {
     Q_OBJECT
 public:
-    // `title` is the report printer's document name.
+    // `title` is the report printer's document name. Makes nothing yet.
     explicit Printers(const QString &title, QObject *parent = nullptr);
     // Printers still being made are let go: they never arrive.
     ~Printers() override;
 
+    // Starts making the screen printer and the report's printer, as the
+    // run's first print command does; later calls do nothing. Every call
+    // below that needs a printer starts them too.
+    void start();
     // The report's printer as it stands: null until the first one is made.
     QPrinter *current() const { return m_printer.get(); }
     // A printer that can print: it names a print queue, or a file.
@@ -63,7 +72,8 @@ public:
     // Waits at most `bound` for every thread still making a printer, of any
     // Printers, and says whether none is left. A program about to end asks
     // first: a thread inside Qt's printer code while the process runs its
-    // exit code would meet Qt's printer support half torn down.
+    // exit code would meet Qt's printer support half torn down. Where no
+    // print command came, no thread ever started, and this returns at once.
     static bool waitForThreads(std::chrono::milliseconds bound);
 
 signals:
@@ -92,6 +102,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     // Printers replaced by one found again: a print set-up may still hold one.
     std::vector<std::unique_ptr<QPrinter>> m_replaced;
+    bool m_started = false;
     int m_lastLook = 0;
     int m_lastFound = 0;
     std::vector<std::unique_ptr<QPrinter>> m_screenPrinters;

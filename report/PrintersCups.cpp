@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's printers come from CUPS here.
+#include "report/CupsLibrary.h"
 #include "report/Printers.h"
 
 #include <QPrinter>
-#include <cups/cups.h>
 
 namespace zorvel {
 
@@ -20,7 +20,10 @@ const char *noPassword(const char *, http_t *, const char *, const char *, void 
 
 void Printers::prepareLookThread()
 {
-    cupsSetPasswordCB2(noPassword, nullptr);
+    // Without libcups there is no Qt print support either, and nothing of
+    // CUPS to prepare: the printer made is one for files.
+    if (const CupsLibrary *cups = cupsLibrary())
+        cups->cupsSetPasswordCB2(noPassword, nullptr);
 }
 
 std::unique_ptr<QPrinter> Printers::makeScreenPrinter()
@@ -28,7 +31,8 @@ std::unique_ptr<QPrinter> Printers::makeScreenPrinter()
     // libcups keeps its server for each thread: this one is told of a server
     // that cannot exist, so Qt finds no printer at once instead of waiting on
     // a service that may have stalled. A screen printer needs none.
-    cupsSetServer("/nonexistent/zorvel-screen-printer-needs-no-print-service");
+    if (const CupsLibrary *cups = cupsLibrary())
+        cups->cupsSetServer("/nonexistent/zorvel-screen-printer-needs-no-print-service");
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     return printer;

@@ -25,12 +25,14 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -71,15 +73,25 @@ template<typename Make> QIcon sharedIcon(const QString &key, Make make)
     return *it;
 }
 
+// A PNG of Qt's resources, read as one. An icon given the file instead
+// (QIcon::addFile), or a pixmap given its name, asks every image-format
+// plug-in whether it reads the file first, and so loads them all.
+QPixmap pngPixmap(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 // The theme's icon where the desktop has one, else the one Qt's own print
-// preview ships.
+// preview ships, at 24 and 32 pixels.
 QIcon previewIcon(const QString &name)
 {
     return sharedIcon(name, [&name] {
         const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s + name;
         QIcon fallback;
-        fallback.addFile(base + u"-24.png"_s, QSize(24, 24));
-        fallback.addFile(base + u"-32.png"_s, QSize(32, 32));
+        fallback.addPixmap(pngPixmap(base + u"-24.png"_s));
+        fallback.addPixmap(pngPixmap(base + u"-32.png"_s));
         return QIcon::fromTheme(name, fallback);
     });
 }

@@ -48,8 +48,8 @@ public:
     // The page from the labels' captions as they stand now.
     zorvel::PreparedPage preparePage() const override;
 
-    // The run's printers, made away from the window's thread from the moment
-    // the report is.
+    // The run's printers, made away from the window's thread from the first
+    // Preview() on (or the first print set-up, should one come first).
     zorvel::Printers &printers() override { return m_printers; }
     // The run's printer: what the print set-up chooses (printer, copies,
     // orientation, page range) stays with it until the program ends. Waits

@@ -406,6 +406,7 @@ in_chroot() {
         fail "the program complained: $(grep '^zorvel: ' "$inside/zorvel.log")"
     fi
     plugins_of_dependencies
+    library_opened_at_print
 
     # --- the package's own autopkgtest, on the installed program -----------
     autopkgtests
@@ -478,6 +479,23 @@ plugins_of_dependencies() {
             || fail "the program loads $plugin of $owner, which Depends does not name"
     done
     note "plug-ins loaded, each of a package in Depends: $(printf "%s\n" "$loaded" | sed "s|.*/plugins/||" | tr "\n" " ")"
+}
+
+# libcups, which the program opens at its first print and no linker sees (nor
+# dpkg-shlibdeps): mapped by the last start once it had printed and not before,
+# and from a package the program depends on.
+library_opened_at_print() {
+    grep -q '/libcups\.so' "$inside/maps-started" \
+        && fail "the program maps libcups at its start, before any print"
+    library=$(awk '$6 ~ /\/libcups\.so\.2$/ { print $6; exit }' "$inside/maps-printed")
+    [ -n "$library" ] || fail "the first print did not open libcups.so.2"
+    # The loader may name it through the /lib link of a merged /usr.
+    owner=$({ dpkg-query -S "$library" 2>/dev/null || dpkg-query -S "/usr${library#/usr}"; } \
+        | sed 's/:.*//')
+    depends=$(dpkg-query -W -f='${Depends}' zorvel | tr ',|' '\n' | sed 's/^ *//; s/[ :].*//')
+    printf '%s\n' "$depends" | grep -qx "$owner" \
+        || fail "the first print opens $library of $owner, which Depends does not name"
+    note "libcups: not mapped at the start; opened by the first print, $library of $owner (in Depends)"
 }
 
 # The source package's autopkgtests as autopkgtest runs them: from the root of
@@ -555,6 +573,8 @@ shown_names() {
     ) >"$inside/zorvel.log" 2>&1 &
     program=$!
     main_window 20 "the main window"
+    # What the program maps once started, and once it has printed.
+    cat "/proc/$program/maps" >"$inside/maps-started"
 
     names=
     i=1
@@ -566,6 +586,7 @@ shown_names() {
         fi
         pdf=$user_dir/out/page$i.pdf
         print_page "$pdf"
+        [ "$i" -gt 1 ] || cat "/proc/$program/maps" >"$inside/maps-printed"
         name=$(pdftotext -layout "$pdf" - | tr -s ' ' ' ' \
             | sed -n 's/^ *Судебно-медицинский эксперт \(.*[^ ]\) *$/\1/p' | head -n 1)
         names=${names:+$names|}$name

@@ -4,10 +4,12 @@
 // service that is gone and one that has stopped answering are told as such,
 // and a stalled service never holds the windows, from the start on. A printer
 // made while the service did not answer is found again once it is back. The
-// program closing while a job is on its way ends cleanly.
+// program closing while a job is on its way ends cleanly. A program whose
+// libcups cannot be opened says so at "Печать" and sends nothing.
 #include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
+#include "report/CupsLibrary.h"
 #include "report/PrintJob.h"
 #include "report/Printers.h"
 #include "report/QRPreview.h"
@@ -54,6 +56,8 @@ namespace {
 constexpr char ChildVariable[] = "ZORVEL_PRINT_TEST_CUPSD";
 // Set to 1 for a copy that freezes the service before it makes its windows.
 constexpr char StallFromStartVariable[] = "ZORVEL_PRINT_TEST_STALL_FROM_START";
+// Set to 1 for a copy that ends just after its first print command, not its start.
+constexpr char PrintedVariable[] = "ZORVEL_PRINT_TEST_PRINTED";
 
 QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 {
@@ -241,6 +245,9 @@ private slots:
     void quittingWhileSendingEndsCleanly_data();
     void quittingWhileSendingEndsCleanly();
     void quitWhileSending();
+    void printingWithoutTheLibraryIsToldAndSendsNothing();
+    void printWithoutTheLibrary();
+    void endingJustAfterTheStartEndsCleanly_data();
     void endingJustAfterTheStartEndsCleanly();
     void endJustAfterTheStart();
 
@@ -271,7 +278,8 @@ void PrintServiceTest::initTestCase()
 void PrintServiceTest::init()
 {
     const QByteArray function = QTest::currentTestFunction();
-    const bool inCopy = function == "quitWhileSending" || function == "endJustAfterTheStart";
+    const bool inCopy = function == "quitWhileSending" || function == "endJustAfterTheStart"
+        || function == "printWithoutTheLibrary";
     if (isChild() != inCopy)
         QSKIP("runs only in, or only outside, the copy a test starts");
     if (isChild())
@@ -540,13 +548,14 @@ void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack()
         if (stall)
             thaw.emplace(m_cups.processId(), 10s, SIGKILL);
         zorvel::test::ProgramWindows windows(root.key());
-        if (copies != 1) {
-            Printers &printers = windows.report().printers();
-            QTRY_VERIFY_WITH_TIMEOUT(printers.current(), 10000);
-            QVERIFY(!Printers::reachesPrinter(*printers.current()));
-            printers.current()->setCopyCount(copies);
-        }
         windows.onPreview([&](TQRPreviewWindow *window) {
+            if (copies != 1) {
+                // The printer the print command had made, with no queue.
+                Printers &printers = windows.report().printers();
+                QTRY_VERIFY_WITH_TIMEOUT(printers.current(), 10000);
+                QVERIFY(!Printers::reachesPrinter(*printers.current()));
+                printers.current()->setCopyCount(copies);
+            }
             const Heartbeat heartbeat;
             meanwhile = printAndWait(window);
             longestMs = heartbeat.longestMs();
@@ -768,16 +777,76 @@ void PrintServiceTest::quitWhileSending()
     QVERIFY(sending);
 }
 
+void PrintServiceTest::printingWithoutTheLibraryIsToldAndSendsNothing()
+{
+    // libcups is opened at the first print: a copy whose libcups cannot be
+    // opened tells the user so and sends nothing, and goes on.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildVariable), QString::number(m_cups.processId()));
+    environment.insert(u"CUPS_SERVER"_s, m_cups.socketPath());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const int jobsBefore = int(m_cups.completedJobs(0, 0).size());
+    child.start(QCoreApplication::applicationFilePath(), {u"printWithoutTheLibrary"_s});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+    QVERIFY2(output.contains(u"PASS   : PrintServiceTest::printWithoutTheLibrary()"_s),
+             qPrintable(output));
+    QCOMPARE(m_cups.completedJobs(0, 500).size(), qsizetype(jobsBefore));
+}
+
+void PrintServiceTest::printWithoutTheLibrary()
+{
+    // In the copy, whose service answers: Qt's print support finds the queue
+    // through libcups of its own, while the program's libcups is a file that
+    // does not exist.
+    useCupsLibraryFile("libzorvel-no-such-cups.so.2");
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    Told first, second;
+    QString printer;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        first = printAndWait(window);
+        printer = windows.report().printers().current()->printerName();
+        second = printAndWait(window);
+    });
+    windows.print();
+
+    qInfo() << "told:" << first.messages;
+    QCOMPARE(printer, zorvel::test::PrivateCups::queue());
+    QCOMPARE(first.status, QString());
+    QCOMPARE(first.messages.size(), 1);
+    QVERIFY2(first.messages.first().startsWith(
+                 u"Печать недоступна: библиотека «libzorvel-no-such-cups.so.2» не загружается ("_s),
+             qPrintable(first.messages.first()));
+    QVERIFY(first.messages.first().endsWith(u"). Страница не отправлена на печать."_s));
+    QCOMPARE(second.messages, first.messages);
+}
+
+void PrintServiceTest::endingJustAfterTheStartEndsCleanly_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("the start alone") << false;
+    QTest::newRow("the first print command") << true;
+}
+
 void PrintServiceTest::endingJustAfterTheStartEndsCleanly()
 {
-    // With a service that answers, the report's printers are still being made
-    // when a run this short ends: the program's end must wait for them, or
-    // its exit code tears Qt's printer support down under them (a crash in
-    // most runs before it did).
+    // A run that ends at once has no printer to wait for, and its end waits
+    // for none. One that ends just after its first print command, with a
+    // service that answers, ends while the report's printers are still being
+    // made: the program's end must wait for them, or its exit code tears
+    // Qt's printer support down under them (a crash in most runs before it
+    // did).
+    QFETCH(bool, printed);
     for (int run = 1; run <= 10; ++run) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(ChildVariable), QString::number(m_cups.processId()));
+        environment.insert(QString::fromLatin1(PrintedVariable), printed ? u"1"_s : u"0"_s);
         environment.insert(u"CUPS_SERVER"_s, m_cups.socketPath());
         // The copy ends with its application object still there, whose
         // fonts the leak checker would count: what is looked for here is a
@@ -800,13 +869,19 @@ void PrintServiceTest::endingJustAfterTheStartEndsCleanly()
 
 void PrintServiceTest::endJustAfterTheStart()
 {
-    // In the copy: the program's windows made and gone at once, then the
-    // program's own end, and at once the process's exit code, as when main
-    // returns right after the run.
+    // In the copy: the program's windows made and gone at once, the
+    // printers started as the first print command starts them or not, then
+    // the program's own end, and at once the process's exit code, as when
+    // main returns right after the run.
+    const bool printed = qEnvironmentVariableIntValue(PrintedVariable) == 1;
     {
         zorvel::test::SettingsRoot root;
-        const zorvel::ProgramWindows windows(root.key());
+        zorvel::ProgramWindows windows(root.key());
+        if (printed)
+            windows.report().printers().start();
     }
+    if (!printed)
+        QVERIFY2(Printers::waitForThreads(0ms), "a run that never printed made a printer");
     std::fflush(nullptr);
     std::exit(zorvel::finishRun(0));
 }
