@@ -178,6 +178,13 @@ template<typename Work> qint64 sleptMs(Work &&work)
     return qMax<qint64>(0, clock.nsecsElapsed() - busy) / 1000000;
 }
 
+// How long a stall made by a test lasts at most, unless the test ends it
+// itself. Far beyond the 3 s limit of a print and the milliseconds a preview
+// takes to open: a slow run on a loaded machine never meets it, so a stall
+// never turns into a thawed or ended service in the middle of what a test
+// looks at, which the program would rightly answer otherwise.
+constexpr auto StallAtMost = 30s;
+
 // Thaws the service after `after` (or, given SIGKILL, ends it), unless told
 // to stand down first: a program that waits on the stalled service in its
 // window's thread then fails the test instead of hanging it.
@@ -381,7 +388,7 @@ void PrintServiceTest::stalledServiceLeavesTheWindowsAlive()
     windows.onPreview([&](TQRPreviewWindow *window) {
         first = printAndWait(window);
         m_cups.pause();
-        const Thaw thaw(m_cups.processId(), 10s);
+        const Thaw thaw(m_cups.processId(), StallAtMost);
         const Heartbeat heartbeat;
         QElapsedTimer clock;
         clock.start();
@@ -462,7 +469,7 @@ void PrintServiceTest::stalledServiceNeverHoldsTheWindow()
     std::unique_ptr<Heartbeat> heartbeat;
     const auto stall = [&] {
         m_cups.pause();
-        thaw = std::make_unique<Thaw>(m_cups.processId(), 10s);
+        thaw = std::make_unique<Thaw>(m_cups.processId(), StallAtMost);
     };
     if (stallAt == 0)
         stall();
@@ -543,10 +550,11 @@ void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack()
     Told meanwhile, back;
     qint64 longestMs = -1;
     int jobsBefore = -1;
+    bool stallHeld = true;
     {
         std::optional<Thaw> thaw;
         if (stall)
-            thaw.emplace(m_cups.processId(), 10s, SIGKILL);
+            thaw.emplace(m_cups.processId(), StallAtMost, SIGKILL);
         zorvel::test::ProgramWindows windows(root.key());
         windows.onPreview([&](TQRPreviewWindow *window) {
             if (copies != 1) {
@@ -559,6 +567,14 @@ void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack()
             const Heartbeat heartbeat;
             meanwhile = printAndWait(window);
             longestMs = heartbeat.longestMs();
+            // What was told came from a service that stayed frozen all along:
+            // one ended meanwhile refuses connections, which the program
+            // rightly tells as no printer.
+            if (stall)
+                stallHeld = !thaw->fired() && m_cups.isFrozen();
+            // The restart is the test's own from here: the guard stands down
+            // first, so that it never ends the service started next.
+            thaw.reset();
 
             m_cups.stop();
             jobsBefore = int(m_cups.completedJobs(0, 0).size());
@@ -572,6 +588,7 @@ void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack()
     qInfo("meanwhile: %s (the event loop's longest pause %lld ms); back: %s",
           qPrintable((meanwhile.messages + QStringList {meanwhile.status}).join(u" | "_s)),
           longestMs, qPrintable((back.messages + QStringList {back.status}).join(u" | "_s)));
+    QVERIFY2(stallHeld, "the service did not stay frozen until the limit was told");
     QCOMPARE(meanwhile.messages.size(), 1);
     QVERIFY2(meanwhile.messages.first().startsWith(toldMeanwhile),
              qPrintable(meanwhile.messages.first()));
@@ -596,7 +613,7 @@ void PrintServiceTest::printCommandDuringAStallOpensItsPreview()
     QCOMPARE(first.status, u"Страница отправлена на печать."_s);
 
     m_cups.pause();
-    const Thaw thaw(m_cups.processId(), 10s);
+    const Thaw thaw(m_cups.processId(), StallAtMost);
     const Heartbeat heartbeat;
     bool shown = false;
     windows.onPreview([&](TQRPreviewWindow *window) { shown = window->isVisible(); });
@@ -625,7 +642,7 @@ void PrintServiceTest::secondPreviewWhileSendingOpensAtOnce()
         // The spare screen printer is made meanwhile.
         QTest::qWait(200);
         m_cups.pause();
-        const Thaw thaw(m_cups.processId(), 10s);
+        const Thaw thaw(m_cups.processId(), StallAtMost);
         const Heartbeat heartbeat;
         actionNamed(window, "actionPrint")->trigger();
         windows.print();
@@ -659,7 +676,7 @@ void PrintServiceTest::cancelledPrintIsNotSent()
     windows.onPreview([&](TQRPreviewWindow *window) {
         first = printAndWait(window);
         m_cups.pause();
-        const Thaw thaw(m_cups.processId(), 10s);
+        const Thaw thaw(m_cups.processId(), StallAtMost);
         window->statusBar()->clearMessage();
         actionNamed(window, "actionPrint")->trigger();
         QTest::qWait(200);
@@ -695,7 +712,7 @@ void PrintServiceTest::closingThePreviewWhileSendingEndsCleanly()
         closeMs = clock.elapsed();
     });
     {
-        const Thaw thaw(m_cups.processId(), 10s);
+        const Thaw thaw(m_cups.processId(), StallAtMost);
         windows.print();
     }
     QCOMPARE(windows.previews(), 1);

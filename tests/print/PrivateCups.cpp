@@ -6,9 +6,10 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstdio>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -45,21 +46,57 @@ bool answers(const QString &socketPath)
     return connected;
 }
 
+// The process's state letter as the kernel reports it ('T' when stopped by a
+// signal, 't' when stopped under a tracer such as strace, 'Z' once it has
+// ended), or 0 where there is no such process.
+char processState(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) S ...": the name may hold spaces and parentheses.
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 0;
+}
+
+bool isStopped(char state)
+{
+    return state == 'T' || state == 't';
+}
+
+// Polls until the process is frozen, or no longer frozen, for at most 5 s.
+bool waitForState(qint64 pid, bool frozen)
+{
+    const QDeadlineTimer deadline(5000);
+    while (isStopped(processState(pid)) != frozen) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 } // namespace
 
-PrivateCups::PrivateCups()
-    // A unix socket's path is short: the folder stays under /tmp.
-    : m_dir(u"/tmp/zorvel-cups-XXXXXX"_s)
-{ }
+PrivateCups::PrivateCups() = default;
 
 PrivateCups::~PrivateCups()
 {
     stop();
 }
 
+QTemporaryDir &PrivateCups::dir() const
+{
+    // A unix socket's path is short: the folder stays under /tmp.
+    if (!m_dir)
+        m_dir = std::make_unique<QTemporaryDir>(u"/tmp/zorvel-cups-XXXXXX"_s);
+    return *m_dir;
+}
+
 QString PrivateCups::socketPath() const
 {
-    return m_dir.filePath(u"cups.sock"_s);
+    return dir().filePath(u"cups.sock"_s);
 }
 
 bool PrivateCups::start(QString &why)
@@ -69,21 +106,21 @@ bool PrivateCups::start(QString &why)
         why = u"no cupsd on this machine"_s;
         return false;
     }
-    if (!m_dir.isValid()) {
+    if (!dir().isValid()) {
         why = u"no temporary folder"_s;
         return false;
     }
-    const QDir root(m_dir.path());
+    const QDir root(dir().path());
     for (const QString &sub : {u"spool/temp"_s, u"cache"_s, u"state"_s, u"log"_s, u"ppd"_s})
         root.mkpath(sub);
     // cupsd runs its helpers as lp: they must reach the spool and the folder.
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                            | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::ExeOther);
+    QFile::setPermissions(dir().path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
     ::chmod(QFile::encodeName(root.filePath(u"spool/temp"_s)).constData(), 01777);
 
-    const QString base = m_dir.path();
+    const QString base = dir().path();
     const bool written
         = writeText(root.filePath(u"cupsd.conf"_s),
                     u"Listen %1\n"
@@ -159,6 +196,10 @@ void PrivateCups::pause()
     if (m_cupsd.state() == QProcess::Running && !m_paused) {
         ::kill(pid_t(m_cupsd.processId()), SIGSTOP);
         m_paused = true;
+        // kill(2) returns before the signal has taken effect.
+        if (!waitForState(m_cupsd.processId(), true))
+            std::fprintf(stderr, "PrivateCups: cupsd %lld is not frozen after SIGSTOP\n",
+                         m_cupsd.processId());
     }
 }
 
@@ -167,7 +208,15 @@ void PrivateCups::resume()
     if (m_cupsd.state() == QProcess::Running && m_paused) {
         ::kill(pid_t(m_cupsd.processId()), SIGCONT);
         m_paused = false;
+        if (!waitForState(m_cupsd.processId(), false))
+            std::fprintf(stderr, "PrivateCups: cupsd %lld is still frozen after SIGCONT\n",
+                         m_cupsd.processId());
     }
+}
+
+bool PrivateCups::isFrozen() const
+{
+    return m_cupsd.state() == QProcess::Running && isStopped(processState(m_cupsd.processId()));
 }
 
 bool PrivateCups::runTool(const QString &tool, const QStringList &arguments) const
@@ -197,7 +246,7 @@ QStringList PrivateCups::completedJobs(int atLeast, int waitMs) const
     QStringList jobs;
     do {
         jobs.clear();
-        QFile log(m_dir.filePath(u"log/page_log"_s));
+        QFile log(dir().filePath(u"log/page_log"_s));
         if (log.open(QIODevice::ReadOnly)) {
             for (const QByteArray &line : log.readAll().split('\n')) {
                 if (!line.trimmed().isEmpty())
@@ -213,12 +262,12 @@ QStringList PrivateCups::completedJobs(int atLeast, int waitMs) const
 
 QString PrivateCups::documentPath(int id) const
 {
-    return m_dir.filePath(u"spool/d%1-001"_s.arg(id, 5, 10, QChar(u'0')));
+    return dir().filePath(u"spool/d%1-001"_s.arg(id, 5, 10, QChar(u'0')));
 }
 
 QString PrivateCups::errorLog() const
 {
-    QFile log(m_dir.filePath(u"log/error_log"_s));
+    QFile log(dir().filePath(u"log/error_log"_s));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 // A print service of the test's own: cupsd on a private socket with its
 // configuration, spool and logs in a temporary folder, and one queue, "zq", that
@@ -30,10 +31,15 @@ public:
     // Ends cupsd: its socket stays behind with no one listening.
     void stop();
     // Freezes and thaws cupsd (SIGSTOP, SIGCONT): it takes connections and
-    // answers none.
+    // answers none. Each returns once the process is in the state asked for,
+    // as the kernel reports it, or says on stderr that it is not.
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
+    // True while the process is there and frozen, as the kernel reports it:
+    // what a test asks to know that a stall still holds, and was not ended
+    // by someone else.
+    bool isFrozen() const;
     bool isRunning() const { return m_cupsd.state() == QProcess::Running; }
     qint64 processId() const { return m_cupsd.processId(); }
 
@@ -51,8 +57,12 @@ public:
 
 private:
     bool runTool(const QString &tool, const QStringList &arguments) const;
+    // The service's folder, made at the first need: a copy of the test
+    // program that never starts a service, and may end without running its
+    // destructors, leaves no folder behind.
+    QTemporaryDir &dir() const;
 
-    QTemporaryDir m_dir;
+    mutable std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_cupsd;
     bool m_paused = false;
 };
