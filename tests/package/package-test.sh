@@ -50,10 +50,8 @@ outer() {
     [ -f "$source/debian/control" ] || fail "no debian/control in '$source'"
 
     [ "$(id -u)" -eq 0 ] || skip "needs root for the overlay, the chroot and dpkg"
-    for tool in git dpkg-buildpackage dpkg-parsechangelog dpkg-source unshare mount \
-        mountpoint chroot setpriv timeout; do
-        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
-    done
+    need_tools git dpkg-buildpackage dpkg-parsechangelog dpkg-source unshare mount \
+        mountpoint chroot setpriv timeout
     # What the checks use; scripts/setup.sh installs it (python3, which takes
     # dpkg's locks, with python3-pyatspi).
     for tool in lintian readelf nm Xvfb xvfb-run xdotool pdftotext desktop-file-validate \

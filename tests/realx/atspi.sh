@@ -25,9 +25,7 @@ skip() {
 outer() {
     binary=$1
     [ -x "$binary" ] || { echo "atspi: no program at '$binary'" >&2; exit 1; }
-    for tool in Xvfb xdotool dbus-launch pdftotext unshare mount mountpoint timeout; do
-        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
-    done
+    need_tools Xvfb xdotool dbus-launch pdftotext unshare mount mountpoint timeout
     launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
     run_private atspi "$binary" "$launcher"

@@ -44,9 +44,7 @@ fail() {
 outer() {
     binary=$1
     [ -x "$binary" ] || { echo "keyboard: no program at '$binary'" >&2; exit 1; }
-    for tool in Xvfb xdotool xprop openbox pdftotext unshare mount mountpoint timeout; do
-        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
-    done
+    need_tools Xvfb xdotool xprop openbox pdftotext unshare mount mountpoint timeout
     run_private keyboard "$binary"
 }
 

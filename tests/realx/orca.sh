@@ -47,10 +47,8 @@ fail() {
 outer() {
     binary=$1
     [ -x "$binary" ] || { echo "orca: no program at '$binary'" >&2; exit 1; }
-    for tool in Xvfb xdotool xprop openbox orca speech-dispatcher dbus-launch dbus-send unshare \
-        mount mountpoint timeout; do
-        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
-    done
+    need_tools Xvfb xdotool xprop openbox orca speech-dispatcher dbus-launch dbus-send unshare \
+        mount mountpoint timeout
     launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
     private_options=--mount-proc
     run_private orca "$binary" "$launcher"

@@ -35,9 +35,7 @@ note() {
 outer() {
     binary=$1
     [ -x "$binary" ] || { echo "realx: no program at '$binary'" >&2; exit 1; }
-    for tool in Xvfb xdotool pdftotext unshare mount mountpoint timeout; do
-        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
-    done
+    need_tools Xvfb xdotool pdftotext unshare mount mountpoint timeout
     [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
 
     if [ "$(id -u)" -eq 0 ]; then

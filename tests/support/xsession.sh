@@ -83,6 +83,14 @@ bus_launcher() {
 }
 
 # run_private NAME ARGUMENT...: runs this script again as
+# need_tools TOOL...: skipped (the script's `skip`) unless every tool is on
+# the PATH.
+need_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
+    done
+}
+
 # `$0 --in-namespace WORK ARGUMENT...` in mount and process namespaces of its
 # own (as root, or as root of a user namespace of its own), WORK a new folder
 # kept only when that run failed, and exits with its status. Skipped (the

@@ -201,9 +201,7 @@ wine_tool() {
 }
 wine=$(wine_tool wine64) || skip "wine64 is not installed"
 wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
-for tool in Xvfb xdotool xclip pdftotext pdfinfo pdftoppm python3 msiinfo localedef iconv; do
-    command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
-done
+need_tools Xvfb xdotool xclip pdftotext pdfinfo pdftoppm python3 msiinfo localedef iconv
 [ -f /usr/share/i18n/locales/ru_RU ] || skip "the ru_RU locale source is missing (apt-get install locales)"
 
 started=$(now)
