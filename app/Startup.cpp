@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
 
+#include "app/BusWarmUp.h"
 #include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
 #include "report/Printers.h"
 #include "ui/ZorvelMain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <chrono>
@@ -144,8 +146,9 @@ std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
     return app;
 }
 
-int runZorvel(QApplication &app, const SettingsKey &settings)
+int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
 {
+    const std::jthread bus = warmUpSessionBus();
     QApplication::setApplicationName(QString::fromUtf8(AppTitle));
     QApplication::setDesktopFileName(u"zorvel"_s);
 
@@ -160,7 +163,32 @@ int runZorvel(QApplication &app, const SettingsKey &settings)
     const ProgramWindows windows(settings);
     windows.form().show();
     app.exec();
+    // Once the main window has closed, nothing is left to do: nothing is
+    // written at the end. Tearing the windows and Qt down (the application
+    // object, its connections to the display and the session bus, the
+    // libraries' own ends) would only keep the process some milliseconds
+    // longer, and it would wait for any thread still making a printer.
+    if (end == RunEnd::EndProcess && !endNeedsTeardown()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
+}
+
+bool endNeedsTeardown()
+{
+#if defined(ZORVEL_LEAK_CHECKED)
+    // The leak checker looks at what is left once everything has been freed.
+    return true;
+#else
+    // Text the user copied from a field outlives the program only when Qt
+    // hands it to the clipboard manager, as the application object goes.
+    if (qApp) {
+        if (const QClipboard *clipboard = QGuiApplication::clipboard())
+            return clipboard->ownsClipboard();
+    }
+    return false;
+#endif
 }
 
 int finishRun(int status)

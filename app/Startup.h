@@ -37,11 +37,23 @@ SettingsKey::Disposition prepareSettings(SettingsKey &key, std::FILE *diagnostic
 // with Qt's abort.
 std::unique_ptr<QApplication> makeApplication(int &argc, char **argv);
 
+// How a run ends once its main window has closed: back to the caller with
+// the windows torn down, or, as the program itself ends, at once with exit
+// status 0 where endNeedsTeardown() does not hold.
+enum class RunEnd { Return, EndProcess };
+
 // Everything the program does once the settings key is seeded and the
 // application object exists: the title, Qt's own Russian texts, the three
 // windows in their order (main window first, then the About box, then the
-// report), and the event loop until the main window closes. Returns 0.
-int runZorvel(QApplication &app, const SettingsKey &settings);
+// report), and the event loop until the main window closes. Returns 0, where
+// it returns.
+int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end = RunEnd::Return);
+
+// Whether the process must end through the windows' and the application
+// object's teardown: where the program owns the clipboard (Qt then hands the
+// text on to the clipboard manager), and in the sanitizer build, whose leak
+// checker needs everything freed.
+bool endNeedsTeardown();
 
 // The end of a run, once its windows are gone: returns `status` for main to
 // return, once no thread is left making a printer; where one is still held by

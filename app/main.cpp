@@ -24,5 +24,5 @@ int main(int argc, char *argv[])
     zorvel::prepareSettings(*settings, stderr);
 
     const auto app = zorvel::makeApplication(argc, argv);
-    return zorvel::finishRun(zorvel::runZorvel(*app, *settings));
+    return zorvel::finishRun(zorvel::runZorvel(*app, *settings, zorvel::RunEnd::EndProcess));
 }

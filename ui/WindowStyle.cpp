@@ -5,15 +5,69 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// An icon whose pictures are read the first time it is drawn or measured.
+// The menu bar's extension button is made with every menu bar and shown only
+// when the menus do not fit, which this window's never fail to do: its arrow
+// need not be read at every start.
+class ReadWhenUsed : public QIconEngine
+{
+public:
+    explicit ReadWhenUsed(std::function<QIcon()> read)
+        : m_read(std::move(read))
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // Asked whenever the button is laid out; the pictures are Qt's own and
+    // always there.
+    bool isNull() override { return false; }
+    QString key() const override { return u"zorvel-read-when-used"_s; }
+    QIconEngine *clone() const override { return new ReadWhenUsed(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (m_read)
+            m_icon = std::exchange(m_read, {})();
+        return m_icon;
+    }
+
+    std::function<QIcon()> m_read;
+    QIcon m_icon;
+};
 
 class WindowStyle : public QProxyStyle
 {
@@ -37,14 +91,16 @@ public:
         } else {
             return QProxyStyle::standardIcon(which, option, widget);
         }
-        QIcon icon;
-        for (const int size : sizes) {
-            const QPixmap pixmap = zorvel::readWithoutProbing(
-                u":/qt-project.org/styles/commonstyle/images/"_s + pattern.arg(size));
-            if (!pixmap.isNull())
-                icon.addPixmap(pixmap);
-        }
-        return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+        return QIcon(new ReadWhenUsed([pattern, sizes] {
+            QIcon icon;
+            for (const int size : sizes) {
+                const QPixmap pixmap = zorvel::readWithoutProbing(
+                    u":/qt-project.org/styles/commonstyle/images/"_s + pattern.arg(size));
+                if (!pixmap.isNull())
+                    icon.addPixmap(pixmap);
+            }
+            return icon;
+        }));
     }
 };
 

@@ -7,8 +7,10 @@ namespace zorvel {
 // thing: the menu bar's extension button gets its arrow without loading the
 // image-format plug-ins. Every QMenuBar makes that button, hidden while the
 // menus fit, in its constructor, and the common style builds its icon with
-// QIcon::addFile, which asks each plug-in whether it reads the file. Call it
-// before the first menu bar is made; it does nothing once in place.
+// QIcon::addFile, which asks each plug-in whether it reads the file. The arrow
+// is read only when first drawn or measured, since that button is seldom
+// shown. Call it before the first menu bar is made; it does nothing once in
+// place.
 void installWindowStyle();
 
 } // namespace zorvel

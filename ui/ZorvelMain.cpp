@@ -19,10 +19,12 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -32,8 +34,11 @@
 #include <QLocale>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +88,53 @@ QFont timesBold(int pixels)
     return font;
 }
 
+// The window font of the fields: the classic Windows system face where it
+// exists, else Liberation Sans.
+QFont fieldFont(QFont windowFont)
+{
+    windowFont.setFamily(installedFamily({u"System"_s, u"Liberation Sans"_s}));
+    windowFont.setPixelSize(InputPixels);
+    return windowFont;
+}
+
+// In the expert's field, 105 pixels wide, Liberation Sans cuts the names
+// ("Воронцов А.Е"), so there the name is set in its narrow cut (Debian's
+// fonts-liberation); the field keeps its size and the window its look. The
+// system face needs none.
+std::optional<QFont> nameFieldFont(QFont field)
+{
+    if (field.family() == u"System"_s)
+        return std::nullopt;
+    field.setFamily(installedFamily({u"Liberation Sans Narrow"_s, u"Liberation Sans"_s}));
+    return field;
+}
+
+// Makes, for this thread, every face the window's first frame draws with, by
+// measuring a word of Russian and a figure in each. The first widget made
+// asks for its accessible interface, which on Linux waits for the session
+// bus; the connection was begun on a thread of its own as the application
+// started, and this work, needed for the first frame in any case, is done
+// while it is on its way instead of after it.
+void prepareFirstFrameFonts(const QFont &windowFont)
+{
+    std::vector<QFont> fonts {QApplication::font("QMenuBar"), fieldFont(windowFont)};
+    if (const auto nameFont = nameFieldFont(fonts.back()))
+        fonts.push_back(*nameFont);
+    std::vector<int> captionPixels {SectionCaptionPixels, BoneCaptionPixels, StripCaptionPixels,
+                                    VerdictPixels, OptionCaptionPixels};
+    for (const RowGeometry &row : rowGeometries())
+        captionPixels.insert(captionPixels.end(), {row.male.captionPixels,
+                                                   row.female.captionPixels});
+    std::sort(captionPixels.begin(), captionPixels.end());
+    captionPixels.erase(std::unique(captionPixels.begin(), captionPixels.end()),
+                        captionPixels.end());
+    for (const int pixels : captionPixels)
+        fonts.push_back(timesBold(pixels));
+    const QString sample = u"Пол: 0"_s;
+    for (const QFont &font : fonts)
+        QFontMetrics(font).horizontalAdvance(sample);
+}
+
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -130,6 +182,7 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     // style from the start.
     installAccessibleCommands();
     installWindowStyle();
+    prepareFirstFrameFonts(font());
     ui->setupUi(this);
     // Resizable, with minimise and close but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -324,24 +377,15 @@ void TZorvelPolForm::setUpResultStrip()
             label->adjustSize();
     }
 
-    // The window font of the fields: the classic Windows system face where it
-    // exists, else Liberation Sans. In the expert's field, 105 pixels wide,
-    // that sans serif cuts the names ("Воронцов А.Е"), so there the name is
-    // set in its narrow cut (Debian's fonts-liberation); the field keeps its
-    // size and the window its look.
-    QFont inputFont = font();
-    inputFont.setFamily(installedFamily({u"System"_s, u"Liberation Sans"_s}));
-    inputFont.setPixelSize(InputPixels);
+    const QFont inputFont = fieldFont(font());
     for (QWidget *input :
          std::initializer_list<QWidget *> {ui->ComboBox1, ui->EditPril, ui->EditExpertiz}) {
         input->setFont(inputFont);
         setColour(input, QPalette::Base, input->palette().color(QPalette::Button));
     }
-    if (inputFont.family() != u"System"_s) {
-        QFont nameFont = inputFont;
-        nameFont.setFamily(installedFamily({u"Liberation Sans Narrow"_s, u"Liberation Sans"_s}));
-        ui->ComboBox1->lineEdit()->setFont(nameFont);
-        ui->ComboBox1->view()->setFont(nameFont);
+    if (const auto nameFont = nameFieldFont(inputFont)) {
+        ui->ComboBox1->lineEdit()->setFont(*nameFont);
+        ui->ComboBox1->view()->setFont(*nameFont);
     }
 
     // A name longer than the field shows from its beginning, not its end.

@@ -52,5 +52,5 @@ int main(int argc, char *argv[])
     const auto app = zorvel::makeApplication(argc, argv);
     zorvel::FirstPaintExit firstPaint;
     app->installEventFilter(&firstPaint);
-    return zorvel::finishRun(zorvel::runZorvel(*app, *settings));
+    return zorvel::finishRun(zorvel::runZorvel(*app, *settings, zorvel::RunEnd::EndProcess));
 }
