@@ -109,22 +109,25 @@ std::optional<QFont> nameFieldFont(QFont field)
     return field;
 }
 
-// Makes, for this thread, every face the window's first frame draws with, by
-// measuring a word of Russian and a figure in each. The first widget made
-// asks for its accessible interface, which on Linux waits for the session
-// bus; the connection was begun on a thread of its own as the application
-// started, and this work, needed for the first frame in any case, is done
-// while it is on its way instead of after it.
-void prepareFirstFrameFonts(const QFont &windowFont)
+// Makes, for this thread, every face the window's first frame draws with (of
+// the rows, only the panel on show), by measuring a word of Russian and a
+// figure in each. The first widget made asks for its accessible interface,
+// which on Linux waits for the session bus; the connection was begun on a
+// thread of its own as the application started, and this work, needed for
+// the first frame in any case, is done while it is on its way instead of
+// after it.
+void prepareFirstFrameFonts(const QFont &windowFont, int panelOnShow)
 {
     std::vector<QFont> fonts {QApplication::font("QMenuBar"), fieldFont(windowFont)};
     if (const auto nameFont = nameFieldFont(fonts.back()))
         fonts.push_back(*nameFont);
     std::vector<int> captionPixels {SectionCaptionPixels, BoneCaptionPixels, StripCaptionPixels,
                                     VerdictPixels, OptionCaptionPixels};
-    for (const RowGeometry &row : rowGeometries())
-        captionPixels.insert(captionPixels.end(), {row.male.captionPixels,
-                                                   row.female.captionPixels});
+    for (const RowGeometry &row : rowGeometries()) {
+        if (static_cast<int>(FeatureCatalogue()[row.feature].panel) == panelOnShow)
+            captionPixels.insert(captionPixels.end(),
+                                 {row.male.captionPixels, row.female.captionPixels});
+    }
     std::sort(captionPixels.begin(), captionPixels.end());
     captionPixels.erase(std::unique(captionPixels.begin(), captionPixels.end()),
                         captionPixels.end());
@@ -182,7 +185,7 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     // style from the start.
     installAccessibleCommands();
     installWindowStyle();
-    prepareFirstFrameFonts(font());
+    prepareFirstFrameFonts(font(), m_currentPanel);
     ui->setupUi(this);
     // Resizable, with minimise and close but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -383,6 +386,10 @@ void TZorvelPolForm::setUpResultStrip()
         input->setFont(inputFont);
         setColour(input, QPalette::Base, input->palette().color(QPalette::Button));
     }
+    // The expert's field is made editable only once it has its font: the
+    // line edit it then makes lays its text out at once, and in the window's
+    // own face that would have Qt ask fontconfig for a stand-in face.
+    ui->ComboBox1->setEditable(true);
     if (const auto nameFont = nameFieldFont(inputFont)) {
         ui->ComboBox1->lineEdit()->setFont(*nameFont);
         ui->ComboBox1->view()->setFont(*nameFont);
