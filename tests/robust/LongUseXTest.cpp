@@ -13,6 +13,7 @@
 #include "report/QRPreview.h"
 #include "report/ReportPol.h"
 #include "tests/robust/Resident.h"
+#include "tests/support/PrivateX.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelMain.h"
 
@@ -44,66 +45,6 @@ constexpr qint64 MaxGrowthKiB = 1024;
 constexpr bool HoldBound = !ROBUST_SANITIZED;
 // Generous: a loaded machine may take seconds to map a window.
 constexpr int WaitMs = 30'000;
-
-// An X server of this test's own, on a display it picks itself (-displayfd),
-// so that parallel tests never collide.
-class PrivateX
-{
-public:
-    PrivateX()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            // Its complaints about missing fonts and keymaps are not ours.
-            if (std::freopen("/dev/null", "w", stderr) == nullptr)
-                _exit(127);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (m_pid < 0) {
-            close(fds[0]);
-            return;
-        }
-        // The display's number comes on the pipe once the server listens.
-        std::string number;
-        pollfd wait {fds[0], POLLIN, 0};
-        while (poll(&wait, 1, 20'000) > 0) {
-            char c;
-            const ssize_t n = read(fds[0], &c, 1);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            m_display = ':' + number;
-    }
-    ~PrivateX()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    PrivateX(const PrivateX &) = delete;
-    PrivateX &operator=(const PrivateX &) = delete;
-
-    // Empty where no server started.
-    const std::string &display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 bool activate(QWidget *window)
 {
@@ -189,7 +130,7 @@ void LongUseXTest::printAndEscape()
 
 int main(int argc, char **argv)
 {
-    const PrivateX x;
+    const zorvel::test::PrivateX x;
     if (x.display().empty()) {
         std::fputs("robust_long_use_x: SKIPPED: no X server could start (Xvfb)\n", stderr);
         return 77;
