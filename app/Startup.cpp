@@ -19,6 +19,13 @@
 #include <tuple>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace zorvel {
@@ -78,6 +85,19 @@ void handOnHeld()
                                          category.empty() ? nullptr : category.c_str());
         handOn(type, context, message);
     }
+}
+
+// Ends the process here with `status`, once the standard streams are
+// flushed, running nothing else: no exit handlers, no static destructors. On
+// Windows _Exit would still run every library's own end (DLL_PROCESS_DETACH),
+// Qt's among them, under an application object that was never torn down.
+[[noreturn]] void endProcessNow(int status)
+{
+    std::fflush(nullptr);
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+    std::_Exit(status);
 }
 
 } // namespace
@@ -168,10 +188,8 @@ int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
     // object, its connections to the display and the session bus, the
     // libraries' own ends) would only keep the process some milliseconds
     // longer, and it would wait for any thread still making a printer.
-    if (end == RunEnd::EndProcess && !endNeedsTeardown()) {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    if (end == RunEnd::EndProcess && !endNeedsTeardown())
+        endProcessNow(0);
     return 0;
 }
 
@@ -198,8 +216,7 @@ int finishRun(int status)
     // the service takes: the program does not wait for it.
     if (Printers::waitForThreads(std::chrono::milliseconds(200)))
         return status;
-    std::fflush(nullptr);
-    std::_Exit(status);
+    endProcessNow(status);
 }
 
 } // namespace zorvel
