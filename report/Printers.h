@@ -61,7 +61,8 @@ public:
     QPrinter *waitForPrinter();
 
     // A screen printer, or null while none is ready; screenPrinterReady comes
-    // when one is. Lent for a preview's life and given back.
+    // when one is. Lent for a preview's life and given back. The first call,
+    // a run's first preview, starts the printers (start()).
     std::unique_ptr<QPrinter> takeScreenPrinter();
     // A screen printer, waited for here. Screen printers are made without
     // asking the print service where the platform allows (CUPS), so this

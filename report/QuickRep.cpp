@@ -48,8 +48,6 @@ zorvel::PreparedPage TQuickRep::preparePage() const
 void TQuickRep::Preview()
 {
     const QPointer<TQuickRep> self(this);
-    // The run's first print command is where its printers begin to be made.
-    m_printers.start();
     // A preview paints its page on a screen printer of its own. One is kept
     // ready; should several previews open at once, the next is waited for
     // here with the event loop running: it is made without the print

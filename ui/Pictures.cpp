@@ -70,7 +70,6 @@ QPixmap loadPicture(Picture picture)
 
 QIcon programIcon()
 {
-    initPictureResources();
     // From pixmaps: QIcon::addFile finds the file's format by asking every
     // image-format plug-in.
     QIcon icon;

@@ -4,9 +4,10 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The pictures compiled into the program. Each call decodes its picture; a
-// window loads each one once and hands the same (implicitly shared) pixmap to
-// every place that shows it.
+// The pictures compiled into the program. The backgrounds come as ready
+// pixels, shared and never decoded; the print glyph and the icon are decoded
+// at each call. A window loads each one once and hands the same (implicitly
+// shared) pixmap to every place that shows it.
 namespace zorvel {
 
 enum class Picture {

@@ -152,26 +152,26 @@ QString navigationCaption(int tag)
     return QString::fromUtf8(panelInfoOf(static_cast<Panel>(tag)).navigationCaption);
 }
 
-// A panel frame whose rows are built just before it is first shown, by
-// whatever path shows it: a navigation button, a key, an assistive tool's
-// action, or code calling show() or setVisible().
+// A panel frame that has its rows built (buildRows, which builds them once)
+// before it shows, by whatever path shows it: a navigation button, a key, an
+// assistive tool's action, or code calling show() or setVisible().
 class PanelFrame : public QFrame
 {
 public:
-    PanelFrame(QWidget *parent, std::function<void()> beforeFirstShow)
+    PanelFrame(QWidget *parent, std::function<void()> beforeShow)
         : QFrame(parent)
-        , m_beforeFirstShow(std::move(beforeFirstShow))
+        , m_beforeShow(std::move(beforeShow))
     { }
 
     void setVisible(bool visible) override
     {
-        if (visible && m_beforeFirstShow)
-            std::exchange(m_beforeFirstShow, {})();
+        if (visible)
+            m_beforeShow();
         QFrame::setVisible(visible);
     }
 
 private:
-    std::function<void()> m_beforeFirstShow;
+    std::function<void()> m_beforeShow;
 };
 
 } // namespace

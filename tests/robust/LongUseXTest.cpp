@@ -136,10 +136,7 @@ int main(int argc, char **argv)
         return 77;
     }
     setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // With no session bus named, libdbus would start one through the X
-    // server (dbus-launch --autolaunch), a daemon that outlives the test.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorvel-test-has-no-session-bus", 0);
+    zorvel::test::useXcbWithoutSessionBus();
     QApplication app(argc, argv);
     LongUseXTest test;
     QTEST_SET_MAIN_SOURCE_PATH

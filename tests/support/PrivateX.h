@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -70,5 +71,15 @@ private:
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+// Has this process's Qt take the xcb platform, on the DISPLAY already set, and
+// libdbus no session bus where none is named: it would otherwise start one
+// through the X server (dbus-launch --autolaunch), a daemon that outlives the
+// test.
+inline void useXcbWithoutSessionBus()
+{
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorvel-test-has-no-session-bus", 0);
+}
 
 } // namespace zorvel::test
