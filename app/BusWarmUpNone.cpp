@@ -9,4 +9,6 @@ std::jthread warmUpSessionBus()
     return {};
 }
 
+void deliverAssistiveAnswers() {}
+
 } // namespace zorvel

@@ -183,6 +183,7 @@ int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
     const ProgramWindows windows(settings);
     windows.form().show();
     app.exec();
+    deliverAssistiveAnswers();
     // Once the main window has closed, nothing is left to do: nothing is
     // written at the end. Tearing the windows and Qt down (the application
     // object, its connections to the display and the session bus, the
