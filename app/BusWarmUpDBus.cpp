@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BusWarmUp.h"
+#include "app/WarmUpThread.h"
 
 #include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -17,14 +17,10 @@ std::jthread warmUpSessionBus()
     const QString platform = QGuiApplication::platformName();
     if (platform != u"xcb"_s && !platform.startsWith(u"wayland"_s))
         return {};
-    try {
-        // Qt keeps one session connection per process and makes it once,
-        // under a lock: the bridge's own call, on the window thread, waits
-        // for this one or finds its connection.
-        return std::jthread([] { static_cast<void>(QDBusConnection::sessionBus()); });
-    } catch (const std::system_error &) {
-        return {};
-    }
+    // Qt keeps one session connection per process and makes it once, under
+    // a lock: the bridge's own call, on the window thread, waits for this one
+    // or finds its connection.
+    return startBeside([] { static_cast<void>(QDBusConnection::sessionBus()); });
 }
 
 void deliverAssistiveAnswers()

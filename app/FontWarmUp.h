@@ -13,4 +13,13 @@ namespace zorvel {
 // (or no thread can be started) the object is empty.
 [[nodiscard]] std::jthread warmUpFonts();
 
+// Where the application's font names a family that is not installed (Qt's
+// generic theme asks for "Sans Serif"), names in its place the installed
+// family fontconfig matches for it: the one Qt falls back to, so the menus,
+// fields and dialogs keep their face. Qt would otherwise find that stand-in
+// by sorting every installed font, once for each script it lays text out
+// in, at about a quarter of a millisecond each while the first window is
+// made. To be called once the application exists, before any widget.
+void nameInstalledDefaultFamily();
+
 } // namespace zorvel

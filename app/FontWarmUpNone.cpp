@@ -9,4 +9,7 @@ std::jthread warmUpFonts()
     return {};
 }
 
+// Windows names real families in its default fonts.
+void nameInstalledDefaultFamily() {}
+
 } // namespace zorvel

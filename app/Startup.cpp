@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "app/BusWarmUp.h"
+#include "app/FontWarmUp.h"
 #include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
 #include "report/Printers.h"
@@ -177,6 +178,7 @@ int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
     QTranslator qtTexts;
     if (qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    nameInstalledDefaultFamily();
 
     // The first window made is the main window; closing it ends the program,
     // previews included, since those do not keep the program running.
