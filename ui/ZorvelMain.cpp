@@ -387,8 +387,11 @@ void TZorvelPolForm::setUpResultStrip()
         setColour(input, QPalette::Base, input->palette().color(QPalette::Button));
     }
     // The expert's field is made editable only once it has its font: the
-    // line edit it then makes lays its text out at once, and in the window's
-    // own face that would have Qt ask fontconfig for a stand-in face.
+    // line edit it then makes lays its text out at once, so it does so once,
+    // in the field's face. In the window's face, where that is still Qt's
+    // generic "Sans Serif" (the program names the installed face at start,
+    // nameInstalledDefaultFamily), Qt would first sort every installed font
+    // for a stand-in.
     ui->ComboBox1->setEditable(true);
     if (const auto nameFont = nameFieldFont(inputFont)) {
         ui->ComboBox1->lineEdit()->setFont(*nameFont);
