@@ -5,20 +5,18 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <fontconfig/fontconfig.h>
+#include <future>
 #include <memory>
+#include <optional>
 
 namespace zorvel {
-
-std::jthread warmUpFonts()
-{
-    // FcInit loads the configuration once per process and is safe to race
-    // with Qt's own call: whichever comes second finds it loaded.
-    return startBeside([] { FcInit(); });
-}
 
 namespace {
 
 using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+
+// The family Qt's generic theme gives the application's font.
+constexpr char GenericFamily[] = "Sans Serif";
 
 Pattern familyPattern(const QByteArray &family)
 {
@@ -41,22 +39,20 @@ bool someFontIsOf(const QByteArray &family)
     return !fonts || fonts->nfont > 0;
 }
 
-} // namespace
-
-void nameInstalledDefaultFamily()
+// The installed family that stands in for `family` where no font file
+// carries it; nothing where one does, or where nothing matches.
+std::optional<QString> standInFor(const QByteArray &family)
 {
-    QFont font = QApplication::font();
-    const QByteArray family = font.family().toUtf8();
     // Qt lists fontconfig's generic families ("Sans Serif", "Serif",
     // "Monospace") among its own, for Latin only; no font file carries them.
     if (family.isEmpty() || someFontIsOf(family))
-        return;
+        return std::nullopt;
     // The pattern Qt's fallback search sorts by: the family, upright, and the
     // defaults (the language of the locale among them); the best match is
     // the first family of that sort.
     const Pattern pattern = familyPattern(family);
     if (!pattern)
-        return;
+        return std::nullopt;
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
@@ -64,11 +60,51 @@ void nameInstalledDefaultFamily()
     const Pattern match(FcFontMatch(nullptr, pattern.get(), &result), FcPatternDestroy);
     FcChar8 *matched = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &matched) != FcResultMatch)
+        return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char *>(matched));
+}
+
+// What the warm-up thread found for the generic family; not valid where no
+// warm-up was started.
+std::shared_future<std::optional<QString>> g_genericStandIn;
+
+} // namespace
+
+std::jthread warmUpFonts()
+{
+    std::promise<std::optional<QString>> standIn;
+    g_genericStandIn = standIn.get_future().share();
+    std::jthread thread = startBeside([standIn = std::move(standIn)]() mutable {
+        FcInit();
+        // The match costs the window thread a few tenths of a millisecond
+        // where it would otherwise come; here it is ready before it is asked
+        // for, whenever the application keeps the generic theme's font.
+        standIn.set_value(standInFor(GenericFamily));
+    });
+    if (!thread.joinable())
+        g_genericStandIn = {};
+    return thread;
+}
+
+void nameInstalledDefaultFamily()
+{
+    QFont font = QApplication::font();
+    const QByteArray family = font.family().toUtf8();
+    std::optional<QString> installed;
+    // This is the window thread's first call into fontconfig, so it waits for
+    // the warm-up to finish: fontconfig has every caller that comes before
+    // the configuration is loaded load it again for itself, which would
+    // double the wait.
+    if (g_genericStandIn.valid() && family == GenericFamily)
+        installed = g_genericStandIn.get();
+    else {
+        if (g_genericStandIn.valid())
+            g_genericStandIn.wait();
+        installed = standInFor(family);
+    }
+    if (!installed || !QFontDatabase::families().contains(*installed, Qt::CaseInsensitive))
         return;
-    const QString installed = QString::fromUtf8(reinterpret_cast<const char *>(matched));
-    if (!QFontDatabase::families().contains(installed, Qt::CaseInsensitive))
-        return;
-    font.setFamilies({installed});
+    font.setFamilies({*installed});
     QApplication::setFont(font);
 }
 

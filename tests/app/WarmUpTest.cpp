@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/DisplayPlugin.h"
 #include "app/FontWarmUp.h"
 #include "app/WarmUpThread.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTest>
 #include <atomic>
+#include <dlfcn.h>
+#include <map>
 #include <pthread.h>
 #include <sched.h>
 
@@ -31,6 +35,15 @@ private:
     QFont m_font = QApplication::font();
 };
 
+// The environment a row of the display plug-in test describes.
+std::map<std::string, std::string> g_environment;
+
+const char *fromRow(const char *name)
+{
+    const auto found = g_environment.find(name);
+    return found == g_environment.end() ? nullptr : found->second.c_str();
+}
+
 bool contains(const cpu_set_t &outer, const cpu_set_t &inner)
 {
     cpu_set_t both;
@@ -49,6 +62,9 @@ private slots:
     void helperRunsBesideTheCallersProcessor();
     void defaultFamilyBecomesTheInstalledFaceQtWouldUse_data();
     void defaultFamilyBecomesTheInstalledFaceQtWouldUse();
+    void displayPluginIsPreloadedOnlyWhereQtWillTakeIt_data();
+    void displayPluginIsPreloadedOnlyWhereQtWillTakeIt();
+    void preloadedDisplayPluginIsTheOneQtLoads();
 };
 
 void WarmUpTest::helperRunsBesideTheCallersProcessor_data()
@@ -97,16 +113,26 @@ void WarmUpTest::defaultFamilyBecomesTheInstalledFaceQtWouldUse_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<bool>("renamed");
-    QTest::newRow("Qt's generic family") << u"Sans Serif"_s << true;
-    QTest::newRow("a family nothing provides") << u"Zorvel Test No Such Face"_s << true;
-    QTest::newRow("an installed family") << u"Liberation Sans"_s << false;
+    QTest::addColumn<bool>("warmedUp");
+    QTest::newRow("Qt's generic family") << u"Sans Serif"_s << true << false;
+    QTest::newRow("a family nothing provides") << u"Zorvel Test No Such Face"_s << true << false;
+    QTest::newRow("an installed family") << u"Liberation Sans"_s << false << false;
+    // The warm-up thread has found the generic family's stand-in beforehand.
+    QTest::newRow("Qt's generic family, after the warm-up") << u"Sans Serif"_s << true << true;
+    QTest::newRow("an installed family, after the warm-up")
+        << u"Liberation Sans"_s << false << true;
 }
 
 void WarmUpTest::defaultFamilyBecomesTheInstalledFaceQtWouldUse()
 {
     QFETCH(QString, family);
     QFETCH(bool, renamed);
+    QFETCH(bool, warmedUp);
     const Restore restore;
+    if (warmedUp) {
+        std::jthread warmUp = zorvel::warmUpFonts();
+        QVERIFY(warmUp.joinable());
+    }
     if (!renamed && !QFontDatabase::families().contains(family))
         QSKIP("Liberation Sans is not installed here");
     QFont font = QApplication::font();
@@ -123,6 +149,81 @@ void WarmUpTest::defaultFamilyBecomesTheInstalledFaceQtWouldUse()
     QVERIFY(QFontDatabase::families().contains(named.family()));
     QCOMPARE(QFontInfo(named).family(), used);
     QCOMPARE(named.pointSize(), 9);
+}
+
+void WarmUpTest::displayPluginIsPreloadedOnlyWhereQtWillTakeIt_data()
+{
+    using Environment = std::map<std::string, std::string>;
+    QTest::addColumn<Environment>("environment");
+    QTest::addColumn<bool>("preloaded");
+    QTest::newRow("an X display, the default platform") << Environment {{"DISPLAY", ":0"}} << true;
+    QTest::newRow("an X display, X11 named")
+        << Environment {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "xcb"}} << true;
+    QTest::newRow("an X11 session")
+        << Environment {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}} << true;
+    QTest::newRow("another platform named")
+        << Environment {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}} << false;
+    QTest::newRow("no display") << Environment {} << false;
+    QTest::newRow("a Wayland display beside X")
+        << Environment {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}} << false;
+    QTest::newRow("a Wayland session")
+        << Environment {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}} << false;
+    QTest::newRow("a Wayland session, X11 named") << Environment {{"DISPLAY", ":0"},
+                                                                  {"XDG_SESSION_TYPE", "wayland"},
+                                                                  {"QT_QPA_PLATFORM", "xcb"}}
+                                                  << true;
+    QTest::newRow("plug-ins from a folder of the user's")
+        << Environment {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM_PLUGIN_PATH", "/tmp"}} << false;
+}
+
+void WarmUpTest::displayPluginIsPreloadedOnlyWhereQtWillTakeIt()
+{
+    using Environment = std::map<std::string, std::string>;
+    QFETCH(Environment, environment);
+    QFETCH(bool, preloaded);
+    g_environment = environment;
+    const auto file = zorvel::displayPluginToPreload(fromRow);
+    QCOMPARE(file.has_value(), preloaded);
+    if (file)
+        QVERIFY(QString::fromStdString(*file).endsWith(u"/platforms/libqxcb.so"_s));
+}
+
+void WarmUpTest::preloadedDisplayPluginIsTheOneQtLoads()
+{
+    g_environment = {{"DISPLAY", ":0"}};
+    const auto file = zorvel::displayPluginToPreload(fromRow);
+    QVERIFY(file);
+    // Qt takes a platform plug-in from the first of its library folders that
+    // holds one by that name.
+    QString qtsOwn;
+    for (const QString &folder : QCoreApplication::libraryPaths()) {
+        if (QFile::exists(folder + u"/platforms/libqxcb.so"_s)) {
+            qtsOwn = folder + u"/platforms/libqxcb.so"_s;
+            break;
+        }
+    }
+    if (qtsOwn.isEmpty())
+        QSKIP("Qt's X11 plug-in is not installed here");
+    QCOMPARE(QFileInfo(QString::fromStdString(*file)).canonicalFilePath(),
+             QFileInfo(qtsOwn).canonicalFilePath());
+
+    // And the program's own environment, set so, has it loaded.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland"
+        || qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH"))
+        QSKIP("this environment leaves the choice to Qt");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
+    qputenv("DISPLAY", ":0");
+    zorvel::preloadDisplayPlugin();
+    qputenv("QT_QPA_PLATFORM", platform);
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    void *loaded = dlopen(file->c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    QVERIFY(loaded);
+    dlclose(loaded);
 }
 
 QTEST_MAIN(WarmUpTest)
