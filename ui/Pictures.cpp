@@ -10,13 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-// Q_INIT_RESOURCE may not stand inside a namespace. Calling it also makes the
-// linker keep the pictures, which live in a static library.
-static void initPictureResources()
-{
-    Q_INIT_RESOURCE(zorvel);
-}
-
 namespace zorvel {
 
 namespace {
@@ -31,14 +24,21 @@ const PicturePixels *pixelsOf(Picture picture)
     case Picture::Strip:
         return &stripPicture;
     case Picture::PrintGlyph:
-        return nullptr;
+        return &printGlyphPicture;
     }
     return nullptr;
 }
 
-QString iconPath(int size)
+QPixmap pixmapOf(const PicturePixels &picture)
 {
-    return u":/zorvel/zorvel-%1.png"_s.arg(size);
+    // The pixmap shares the compiled-in pixels, which live as long as the
+    // program: nothing is decoded or copied (a decoded BMP of the panel was a
+    // megabyte of fresh memory filled at every start). A picture with
+    // transparency is converted once, as Qt converts a decoded PNG.
+    const QImage image(reinterpret_cast<const uchar *>(picture.pixels), picture.width,
+                       picture.height, picture.width * 4,
+                       picture.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return QPixmap::fromImage(image);
 }
 
 } // namespace
@@ -55,23 +55,12 @@ QPixmap readWithoutProbing(const QString &path)
 
 QPixmap loadPicture(Picture picture)
 {
-    if (const PicturePixels *picturePixels = pixelsOf(picture)) {
-        // The pixmap shares the compiled-in pixels, which live as long as the
-        // program: nothing is decoded, converted or copied (a decoded BMP of
-        // the panel was a megabyte of fresh memory filled at every start).
-        const QImage image(reinterpret_cast<const uchar *>(picturePixels->pixels),
-                           picturePixels->width, picturePixels->height, picturePixels->width * 4,
-                           QImage::Format_RGB32);
-        return QPixmap::fromImage(image);
-    }
-    initPictureResources();
-    return readWithoutProbing(u":/zorvel/print.png"_s);
+    const PicturePixels *pixels = pixelsOf(picture);
+    return pixels ? pixmapOf(*pixels) : QPixmap();
 }
 
 QIcon programIcon()
 {
-    // From pixmaps: QIcon::addFile finds the file's format by asking every
-    // image-format plug-in.
     QIcon icon;
     icon.addPixmap(programIconPixmap(32));
     icon.addPixmap(programIconPixmap(16));
@@ -80,8 +69,7 @@ QIcon programIcon()
 
 QPixmap programIconPixmap(int size)
 {
-    initPictureResources();
-    return readWithoutProbing(iconPath(size));
+    return pixmapOf(size == 16 ? icon16Picture : icon32Picture);
 }
 
 } // namespace zorvel

@@ -4,10 +4,12 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The pictures compiled into the program. The backgrounds come as ready
-// pixels, shared and never decoded; the print glyph and the icon are decoded
-// at each call. A window loads each one once and hands the same (implicitly
-// shared) pixmap to every place that shows it.
+// The pictures compiled into the program, as ready pixels: nothing is
+// decoded, and no image reader is asked for (its first use scans the
+// image-format plug-ins). The backgrounds are shared as they are; the print
+// glyph and the icon are converted, as small as they are, at each call. A
+// window loads each one once and hands the same (implicitly shared) pixmap to
+// every place that shows it.
 namespace zorvel {
 
 enum class Picture {
@@ -22,8 +24,8 @@ QPixmap loadPicture(Picture picture);
 // The program icon, 32 x 32 and 16 x 16.
 QIcon programIcon();
 QPixmap programIconPixmap(int size);
-// A BMP or PNG file read by Qt's own reader for its suffix, without asking
-// the image-format plug-ins, which would load them all.
+// A BMP or PNG file (Qt's own pictures) read by Qt's own reader for its
+// suffix, without asking the image-format plug-ins, which would load them all.
 QPixmap readWithoutProbing(const QString &path);
 
 } // namespace zorvel
