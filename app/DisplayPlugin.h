@@ -20,7 +20,7 @@ namespace zorvel {
 void preloadDisplayPlugin();
 
 // The plug-in file preloadDisplayPlugin loads, if any, for the environment
-// `variable` reads (the process's own by default).
+// `variable` reads (preloadDisplayPlugin reads the process's own).
 using EnvironmentLookup = const char *(*)(const char *name);
 std::optional<std::string> displayPluginToPreload(EnvironmentLookup variable);
 

@@ -95,9 +95,9 @@ void nameInstalledDefaultFamily()
     // the warm-up to finish: fontconfig has every caller that comes before
     // the configuration is loaded load it again for itself, which would
     // double the wait.
-    if (g_genericStandIn.valid() && family == GenericFamily)
+    if (g_genericStandIn.valid() && family == GenericFamily) {
         installed = g_genericStandIn.get();
-    else {
+    } else {
         if (g_genericStandIn.valid())
             g_genericStandIn.wait();
         installed = standInFor(family);

@@ -211,16 +211,23 @@ void WarmUpTest::preloadedDisplayPluginIsTheOneQtLoads()
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland"
         || qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH"))
         QSKIP("this environment leaves the choice to Qt");
+    if (void *before = dlopen(file->c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD)) {
+        dlclose(before);
+        QSKIP("the X11 plug-in is loaded in this process already");
+    }
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("QT_QPA_PLATFORM");
     qputenv("DISPLAY", ":0");
     zorvel::preloadDisplayPlugin();
-    qputenv("QT_QPA_PLATFORM", platform);
-    if (display.isNull())
-        qunsetenv("DISPLAY");
-    else
-        qputenv("DISPLAY", display);
+    const auto restore = [](const char *name, const QByteArray &value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("QT_QPA_PLATFORM", platform);
+    restore("DISPLAY", display);
     void *loaded = dlopen(file->c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
     QVERIFY(loaded);
     dlclose(loaded);
