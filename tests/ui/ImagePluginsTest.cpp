@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the About box come on show without loading any
-// image-format plug-in. Their pictures and icons are BMP and PNG, which Qt
-// reads itself; asking every plug-in whether it reads a file, as building an
-// icon from a file name does, would map them all at every start. Built here on
-// their own, without the report and its preview's icons.
+// image-format plug-in. Their own pictures and icons are compiled in as
+// pixels, and Qt's own images (the menu bar's extension arrow) are PNG, which
+// Qt reads itself; asking every plug-in whether it reads a file, as building
+// an icon from a file name does, would map them all at every start. Built here
+// on their own, without the report and its preview's icons.
 #include "tests/support/SettingsRoot.h"
 #include "ui/About.h"
 #include "ui/ZorvelMain.h"
