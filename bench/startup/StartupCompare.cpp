@@ -26,7 +26,8 @@
 // every program through another, e.g. wine for the Windows builds; the
 // programs' own clocks are then not this one's, so only whole-process figures
 // are compared. --check makes a missed goal the exit status (1); it needs at
-// least 30 runs.
+// least 30 runs. On an X display the pointer is first moved to the screen's
+// bottom-right corner (parkPointer).
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -42,7 +43,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
+#include <xcb/xcb.h>
 
 extern char **environ;
 
@@ -58,6 +61,38 @@ long long nowNs()
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Moves the X pointer to the screen's bottom-right corner, outside the three
+// programs' windows, and says where; nothing where no X display answers. Xvfb
+// starts the pointer at the middle of the screen, which falls on the main
+// window's print button: every run of the program then also drew a second
+// frame, that button's hover look, before it ended (about a millisecond
+// here), a reply to the pointer that neither yardstick has anything to give.
+// Once parked, the pointer is over none of the windows, and all three start
+// alike. On a desktop's own display this moves the user's pointer too.
+std::optional<std::pair<int, int>> parkPointer()
+{
+    if (!std::getenv("DISPLAY"))
+        return std::nullopt;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    std::optional<std::pair<int, int>> place;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        if (screen) {
+            const int x = screen->width_in_pixels - 1;
+            const int y = screen->height_in_pixels - 1;
+            xcb_warp_pointer(connection, XCB_NONE, screen->root, 0, 0, 0, 0,
+                             static_cast<int16_t>(x), static_cast<int16_t>(y));
+            // A round trip, so that the pointer has moved before the first
+            // program starts.
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection),
+                                                nullptr));
+            place = {x, y};
+        }
+    }
+    xcb_disconnect(connection);
+    return place;
 }
 
 struct Sample {
@@ -360,6 +395,9 @@ int main(int argc, char *argv[])
     std::printf("platform: %s%s%s\n", platform ? platform : "default (display given)",
                 wrapper.empty() ? "" : "; every program started through ",
                 wrapper.empty() ? "" : wrapper.front().c_str());
+    if (const auto place = parkPointer())
+        std::printf("pointer: moved to %d,%d, the screen's bottom-right corner\n", place->first,
+                    place->second);
 
     std::vector<const char *> buses;
     if (busMode != "own")
