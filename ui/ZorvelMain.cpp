@@ -185,6 +185,14 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     // style from the start.
     installAccessibleCommands();
     installWindowStyle();
+    // The menu bar stays in the window on every desktop. Where the desktop
+    // offers a global menu bar (a com.canonical.AppMenu.Registrar on the
+    // session bus), Qt would hand the menu over to it and hide the window's
+    // own; the keys that open the menu (Alt, F10), what a screen reader finds
+    // in the window and the window's look are those of the menu bar in it.
+    // Qt then also leaves out the call to the session bus, made while the
+    // window is built, that looks for such a menu bar.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     prepareFirstFrameFonts(font(), m_currentPanel);
     ui->setupUi(this);
     // Resizable, with minimise and close but no maximise.
