@@ -2,6 +2,7 @@
 #include "report/QRPreview.h"
 
 #include "report/PageFile.h"
+#include "report/ReadImage.h"
 #include "report/Printers.h"
 #include "report/SafeFile.h"
 #include "report/SpokenNotice.h"
@@ -25,7 +26,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -73,16 +73,6 @@ template<typename Make> QIcon sharedIcon(const QString &key, Make make)
     return *it;
 }
 
-// A PNG of Qt's resources, read as one. An icon given the file instead
-// (QIcon::addFile), or a pixmap given its name, asks every image-format
-// plug-in whether it reads the file first, and so loads them all.
-QPixmap pngPixmap(const QString &path)
-{
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
-
 // The theme's icon where the desktop has one, else the one Qt's own print
 // preview ships, at 24 and 32 pixels.
 QIcon previewIcon(const QString &name)
@@ -90,8 +80,8 @@ QIcon previewIcon(const QString &name)
     return sharedIcon(name, [&name] {
         const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s + name;
         QIcon fallback;
-        fallback.addPixmap(pngPixmap(base + u"-24.png"_s));
-        fallback.addPixmap(pngPixmap(base + u"-32.png"_s));
+        fallback.addPixmap(zorvel::readWithoutProbing(base + u"-24.png"_s));
+        fallback.addPixmap(zorvel::readWithoutProbing(base + u"-32.png"_s));
         return QIcon::fromTheme(name, fallback);
     });
 }

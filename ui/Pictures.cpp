@@ -3,9 +3,7 @@
 
 #include "ui/PicturePixels.h"
 
-#include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QString>
 
 using namespace Qt::StringLiterals;
@@ -42,16 +40,6 @@ QPixmap pixmapOf(const PicturePixels &picture)
 }
 
 } // namespace
-
-QPixmap readWithoutProbing(const QString &path)
-{
-    // A reader left to find the format asks every image-format plug-in
-    // whether it reads the file, which loads them all (jpeg, gif, ico) though
-    // Qt reads BMP and PNG itself; told the format, it asks none.
-    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
 
 QPixmap loadPicture(Picture picture)
 {

@@ -24,8 +24,5 @@ QPixmap loadPicture(Picture picture);
 // The program icon, 32 x 32 and 16 x 16.
 QIcon programIcon();
 QPixmap programIconPixmap(int size);
-// A BMP or PNG file (Qt's own pictures) read by Qt's own reader for its
-// suffix, without asking the image-format plug-ins, which would load them all.
-QPixmap readWithoutProbing(const QString &path);
 
 } // namespace zorvel
