@@ -46,10 +46,8 @@ fail() {
 }
 
 # Debian's wine64 keeps its loader and server out of the PATH.
-wine_tool() {
-    command -v "$1" 2>/dev/null && return
-    [ -x "/usr/lib/wine/$1" ] && echo "/usr/lib/wine/$1"
-}
+# shellcheck source-path=SCRIPTDIR source=../tests/wine/wine-tool.sh
+. "$root/tests/wine/wine-tool.sh"
 wine=$(wine_tool wine64) || fail "wine64 is not installed (apt-get install wine64)"
 wineserver=$(wine_tool wineserver) || fail "wineserver is not installed (apt-get install wine64)"
 command -v x86_64-w64-mingw32-g++-posix >/dev/null \

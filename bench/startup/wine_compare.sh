@@ -25,10 +25,8 @@ fail() {
     say "$*" >&2
     exit 1
 }
-wine_tool() {
-    command -v "$1" 2>/dev/null && return
-    [ -x "/usr/lib/wine/$1" ] && echo "/usr/lib/wine/$1"
-}
+# shellcheck source-path=SCRIPTDIR source=../../tests/wine/wine-tool.sh
+. "$root/tests/wine/wine-tool.sh"
 wine=$(wine_tool wine64) || fail "wine64 is not installed (apt-get install wine64)"
 wineserver=$(wine_tool wineserver) || fail "wineserver is not installed (apt-get install wine64)"
 [ -x "$driver" ] || fail "no driver at $driver: build build-bench first (README)"

@@ -195,10 +195,8 @@ while [ $# -gt 0 ]; do
 done
 [ -f "$msi" ] || fail "no installer at $msiArgument"
 
-wine_tool() {
-    command -v "$1" 2>/dev/null && return
-    [ -x "/usr/lib/wine/$1" ] && echo "/usr/lib/wine/$1"
-}
+# shellcheck source-path=SCRIPTDIR source=wine-tool.sh
+. "$(dirname "$0")/wine-tool.sh"
 wine=$(wine_tool wine64) || skip "wine64 is not installed"
 wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
 need_tools Xvfb xdotool xclip pdftotext pdfinfo pdftoppm python3 msiinfo localedef iconv

@@ -11,10 +11,8 @@
 # test ever reaches ~/.wine.
 set -eu
 
-wine_tool() {
-    command -v "$1" 2>/dev/null && return
-    [ -x "/usr/lib/wine/$1" ] && echo "/usr/lib/wine/$1"
-}
+# shellcheck source-path=SCRIPTDIR source=wine-tool.sh
+. "$(dirname "$0")/wine-tool.sh"
 wine=$(wine_tool wine64) || { echo "wine-run: wine64 is not installed" >&2; exit 1; }
 wineserver=$(wine_tool wineserver) || { echo "wine-run: wineserver is not installed" >&2; exit 1; }
 
