@@ -247,12 +247,14 @@ def program_icon(size):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     palette = surface_palette()
-    # Sizes as the window lays them out: header 600 x 65, panel client area
-    # 598 x 391, result strip 600 x 45 (drawn squeezed to 43 rows).
+    # Sizes of the boxes the window shows them in at its designed size: header
+    # 600 x 65, panel client area 598 x 391, result strip 600 x 43. The window
+    # stretches each picture to its box; at these sizes the first frame
+    # scales none of them.
     for name, w, h, ox, oy in (
         ("header.bmp", 600, 65, 0, 0),
         ("panel.bmp", 598, 391, 0, 80),
-        ("strip.bmp", 600, 45, 0, 500),
+        ("strip.bmp", 600, 43, 0, 500),
     ):
         write_bmp_palette(os.path.join(out, name), w, h, surface(w, h, ox, oy), palette)
     write_png_rgba(os.path.join(out, "print.png"), 24, 23, print_glyph())

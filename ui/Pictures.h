@@ -15,7 +15,7 @@ namespace zorvel {
 enum class Picture {
     Header, // 600 x 65, behind the navigation buttons
     Panel, // 598 x 391, behind the feature rows of every panel
-    Strip, // 600 x 45, behind the result strip
+    Strip, // 600 x 43, behind the result strip
     PrintGlyph, // 24 x 23, the print button
 };
 

@@ -122,15 +122,20 @@ void WindowLayoutTest::followsWidth()
     QCOMPARE(find(optionButtonName(11))->pos(), QPoint(479, 136));
 }
 
-// The pictures at the sizes they are stored in (header 600 x 65, strip 600 x 45,
-// panel 598 x 391, print glyph 24 x 23), and one decoded panel picture shared
-// by all eight panels.
+// The pictures at the sizes they are stored in (header 600 x 65, strip 600 x 43,
+// panel 598 x 391, print glyph 24 x 23), each the size of its box in the
+// designed window, so that the first frame scales none of them; and one
+// decoded panel picture shared by all eight panels.
 void WindowLayoutTest::picturesKeepTheirSizesAndPanelsShareOne()
 {
     QCOMPARE(find<QLabel>(u"Image1"_s)->pixmap().size(), QSize(600, 65));
-    QCOMPARE(find<QLabel>(u"Image3"_s)->pixmap().size(), QSize(600, 45));
+    QCOMPARE(find<QLabel>(u"Image3"_s)->pixmap().size(), QSize(600, 43));
     const QPixmap panel = find<QLabel>(u"Image10"_s)->pixmap();
     QCOMPARE(panel.size(), QSize(598, 391));
+    for (const QString &name : {u"Image1"_s, u"Image3"_s, u"Image10"_s}) {
+        const QLabel *picture = find<QLabel>(name);
+        QCOMPARE(picture->pixmap().size(), picture->contentsRect().size());
+    }
     for (int i : {2, 4, 5, 6, 7, 8, 9})
         QCOMPARE(find<QLabel>(u"Image%1"_s.arg(i))->pixmap().cacheKey(),
                  panel.cacheKey());
