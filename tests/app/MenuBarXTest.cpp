@@ -17,69 +17,12 @@
 #include <QMenuBar>
 #include <QTest>
 #include <cstdio>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr char Registrar[] = "com.canonical.AppMenu.Registrar";
-
-// A session bus daemon of the test's own, gone with the object.
-class PrivateSessionBus
-{
-public:
-    PrivateSessionBus()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            if (dup2(fds[1], STDOUT_FILENO) < 0)
-                _exit(127);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (m_pid < 0) {
-            close(fds[0]);
-            return;
-        }
-        // The daemon prints its address, one line, once it listens.
-        std::string address;
-        pollfd wait {fds[0], POLLIN, 0};
-        while (poll(&wait, 1, 20'000) > 0) {
-            char c;
-            const ssize_t n = read(fds[0], &c, 1);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || c == '\n')
-                break;
-            address += c;
-        }
-        close(fds[0]);
-        m_address = address;
-    }
-    ~PrivateSessionBus()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    PrivateSessionBus(const PrivateSessionBus &) = delete;
-    PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
-
-    // Empty where no daemon started.
-    const std::string &address() const { return m_address; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_address;
-};
 
 } // namespace
 
@@ -128,14 +71,15 @@ int main(int argc, char **argv)
         std::fputs("app_menu_x: SKIPPED: no X server could start (Xvfb)\n", stderr);
         return 77;
     }
-    const PrivateSessionBus bus;
-    if (bus.address().empty()) {
+    const zorvel::test::PrivateServer bus({"dbus-daemon", "--session", "--nofork",
+                                           "--print-address={fd}"});
+    if (bus.line().empty()) {
         std::fputs("app_menu_x: SKIPPED: no session bus could start (dbus-daemon)\n", stderr);
         return 77;
     }
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.line().c_str(), 1);
     QApplication app(argc, argv);
     MenuBarXTest test;
     QTEST_SET_MAIN_SOURCE_PATH
