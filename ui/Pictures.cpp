@@ -4,9 +4,6 @@
 #include "ui/PicturePixels.h"
 
 #include <QImage>
-#include <QString>
-
-using namespace Qt::StringLiterals;
 
 namespace zorvel {
 

@@ -86,8 +86,8 @@ std::optional<std::pair<int, int>> parkPointer()
                              static_cast<int16_t>(x), static_cast<int16_t>(y));
             // A round trip, so that the pointer has moved before the first
             // program starts.
-            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection),
-                                                nullptr));
+            std::free(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
             place = {x, y};
         }
     }

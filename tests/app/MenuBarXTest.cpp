@@ -36,8 +36,7 @@ private slots:
 void MenuBarXTest::menuBarStaysInTheWindow()
 {
     // The panel: a connection of its own holding the registrar's name.
-    QDBusConnection panel
-        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"panel"_s);
+    QDBusConnection panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"panel"_s);
     QVERIFY(panel.isConnected());
     QVERIFY(panel.registerService(QString::fromLatin1(Registrar)));
     QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
@@ -71,8 +70,8 @@ int main(int argc, char **argv)
         std::fputs("app_menu_x: SKIPPED: no X server could start (Xvfb)\n", stderr);
         return 77;
     }
-    const zorvel::test::PrivateServer bus({"dbus-daemon", "--session", "--nofork",
-                                           "--print-address={fd}"});
+    const zorvel::test::PrivateServer bus(
+        {"dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
     if (bus.line().empty()) {
         std::fputs("app_menu_x: SKIPPED: no session bus could start (dbus-daemon)\n", stderr);
         return 77;
