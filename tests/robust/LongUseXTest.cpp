@@ -4,8 +4,14 @@
 // before it goes. On X every preview is a native window that is exposed and
 // painted, which the offscreen platform never does to a preview closed at
 // once: what a paint leaves behind (pixmaps of its icons, cached by the
-// style) only piles up here. The program's resident size may grow by at most
-// 1 MiB after the first 50 previews.
+// style) only piles up here.
+//
+// What is held is the resident size with the heap's free pages handed back
+// (heldResidentKiB), read over the second half of the day: by then whatever
+// the program makes once has been made, however slowly a loaded machine got
+// there, and a leak of even half a kibibyte a preview shows. A second row
+// plants such a leak and must see the bound broken, so the measure is known
+// to catch one.
 //
 // The test starts an Xvfb of its own; where none can start it reports itself
 // skipped (exit code 77).
@@ -25,11 +31,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -38,8 +47,11 @@ using namespace zorvel;
 namespace {
 
 constexpr int CycleCount = ROBUST_X_CYCLE_COUNT;
-constexpr int WarmUp = 50;
-constexpr qint64 MaxGrowthKiB = 1024;
+// Growth is measured from here to the last preview.
+constexpr int HalfDay = CycleCount / 2;
+// Half a kibibyte a preview over the second half; what the program's bounded
+// caches still take in then stays well below it.
+constexpr qint64 MaxGrowthKiB = HalfDay / 2;
 // As in the offscreen long-use test: the sanitizer's quarantine grows with
 // the work done, so its build counts the cycles but holds no bound.
 constexpr bool HoldBound = !ROBUST_SANITIZED;
@@ -60,6 +72,7 @@ class LongUseXTest : public QObject
 
 private slots:
     void initTestCase();
+    void printAndEscape_data();
     void printAndEscape();
 };
 
@@ -69,8 +82,23 @@ void LongUseXTest::initTestCase()
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
+void LongUseXTest::printAndEscape_data()
+{
+    QTest::addColumn<int>("plantedBytes");
+    QTest::addColumn<bool>("bounded");
+    QTest::newRow("as shipped") << 0 << true;
+    // One small allocation a preview, kept until the row ends, as a leak
+    // would keep it.
+    QTest::newRow("a leak of 1 KiB a preview planted") << 1024 << false;
+}
+
 void LongUseXTest::printAndEscape()
 {
+    QFETCH(int, plantedBytes);
+    QFETCH(bool, bounded);
+    if (!HoldBound && plantedBytes > 0)
+        QSKIP("no bound is held in this build, so none can be seen broken");
+    std::vector<std::unique_ptr<char[]>> planted;
     // A step of a preview that did not happen; the cycles stop there.
     QString failed;
     zorvel::test::SettingsRoot root;
@@ -82,7 +110,11 @@ void LongUseXTest::printAndEscape()
     // Each preview, once shown: waited for until it is on the screen, painted
     // and active, then closed by its Escape key.
     QObject::connect(&windows.report(), &TQuickRep::previewOpened, &windows.report(),
-                     [&failed](TQRPreviewWindow *shown) {
+                     [&failed, &planted, plantedBytes](TQRPreviewWindow *shown) {
+                         if (plantedBytes > 0) {
+                             planted.push_back(std::make_unique<char[]>(plantedBytes));
+                             std::memset(planted.back().get(), 1, plantedBytes);
+                         }
                          QTimer::singleShot(0, shown, [&failed, window = QPointer(shown)] {
                              if (!QTest::qWaitForWindowExposed(window, WaitMs))
                                  failed = u"the preview was never exposed"_s;
@@ -98,7 +130,7 @@ void LongUseXTest::printAndEscape()
                          });
                      });
 
-    qint64 atWarmUp = 0;
+    qint64 atHalfDay = 0;
     for (int i = 1; i <= CycleCount && failed.isEmpty(); ++i) {
         // A mark between prints, so each preview has a page of its own.
         windows.mark(tagOf(i % FeatureCount, (i / FeatureCount) % 2 ? OptionMale : OptionFemale));
@@ -109,23 +141,34 @@ void LongUseXTest::printAndEscape()
         QCOMPARE(windows.previews(), i);
         QVERIFY(windows.report().previewWindows().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (i == 1 || i == WarmUp || i == 100 || i == 500 || i == CycleCount)
-            qInfo("after %d previews: resident %lld KiB", i, zorvel::test::residentKiB());
-        if (i == WarmUp)
-            atWarmUp = zorvel::test::residentKiB();
+        if (i == 1 || i == 50 || i == 100 || i == HalfDay || i == CycleCount) {
+            const qint64 held = zorvel::test::heldResidentKiB();
+            qInfo("after %d previews: resident %lld KiB", i, held);
+            if (i == HalfDay)
+                atHalfDay = held;
+        }
     }
-    const qint64 after = zorvel::test::residentKiB();
-    qInfo("%d previews by Ctrl+P and Escape: %+lld KiB after the first %d (bound %s)", CycleCount,
-          after - atWarmUp, WarmUp,
+    const qint64 after = zorvel::test::heldResidentKiB();
+    const qint64 growth = after - atHalfDay;
+    qInfo("%d previews by Ctrl+P and Escape: %+lld KiB over the last %d (bound %s)", CycleCount,
+          growth, CycleCount - HalfDay,
           HoldBound ? qPrintable(u"%1 KiB"_s.arg(MaxGrowthKiB)) : "not held here");
 
     // Every preview has gone with its Escape: no hidden window is left over.
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     QCOMPARE(windows.report().QRLabelDK->caption(), windows.koefText());
-    if (HoldBound)
+    if (!HoldBound)
+        return;
+    if (bounded)
+        QVERIFY2(growth <= MaxGrowthKiB,
+                 qPrintable(u"grew by %1 KiB over the last %2 previews"_s.arg(growth).arg(
+                     CycleCount - HalfDay)));
+    else
         QVERIFY2(
-            after - atWarmUp <= MaxGrowthKiB,
-            qPrintable(u"grew by %1 KiB after the first %2"_s.arg(after - atWarmUp).arg(WarmUp)));
+            growth > MaxGrowthKiB,
+            qPrintable(
+                u"the planted leak went unseen: %1 KiB over the last %2 previews"_s.arg(growth).arg(
+                    CycleCount - HalfDay)));
 }
 
 int main(int argc, char **argv)

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,12 @@ qint64 residentKiB()
 qint64 peakResidentKiB()
 {
     return statusKiB("VmHWM");
+}
+
+qint64 heldResidentKiB()
+{
+    malloc_trim(0);
+    return residentKiB();
 }
 
 bool resetPeakResident()
