@@ -48,6 +48,8 @@ fail() {
 # Debian's wine64 keeps its loader and server out of the PATH.
 # shellcheck source-path=SCRIPTDIR source=../tests/wine/wine-tool.sh
 . "$root/tests/wine/wine-tool.sh"
+# shellcheck source=../tests/support/jobs.sh
+. "$root/tests/support/jobs.sh"
 wine=$(wine_tool wine64) || fail "wine64 is not installed (apt-get install wine64)"
 wineserver=$(wine_tool wineserver) || fail "wineserver is not installed (apt-get install wine64)"
 command -v x86_64-w64-mingw32-g++-posix >/dev/null \
@@ -90,12 +92,14 @@ fi
 # from the locale it was made under, and test programs starting together under
 # another one would read those before the first of them had rewritten them.
 "$wineserver" -p
-(
+make_prefix() {
+    local started
     started=$(now)
-    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$wine" wineboot --init </dev/null >"$boot_log" 2>&1
+    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$wine" wineboot --init </dev/null >"$boot_log" 2>&1 \
+        || return
     since "$started" >"$boot_time"
-) &
-boot=$!
+}
+start_job "$build/wineboot.status" make_prefix
 
 # configure FOLDER OPTIONS...: Ninja where there is one, the toolchain file.
 configure() {
@@ -117,7 +121,7 @@ configure "$build" -DZORVEL_WITH_QT=OFF
 cmake --build "$build" -j "$jobs"
 build_seconds=$(since "$started")
 
-wait "$boot" || { cat "$boot_log" >&2; fail "making the Wine prefix failed"; }
+job_status "$build/wineboot.status" || { cat "$boot_log" >&2; fail "making the Wine prefix failed"; }
 [ -d "$WINEPREFIX/drive_c/windows/system32" ] || { cat "$boot_log" >&2; fail "the Wine prefix is incomplete"; }
 
 say "Qt-free cross build ${build_seconds} s, Wine prefix $(cat "$boot_time") s (made during the build)"

@@ -141,14 +141,14 @@ build_and_check() {
     export DPKG_ADMINDIR="$work/admin/dpkg"
     note "building $version (source and binary) and $upgrade from tree ${tree%${tree#????????????}} in $work"
     started=$(date +%s)
-    (cd "$package_dir" && dpkg-buildpackage --admindir="$DPKG_ADMINDIR" -us -uc) \
-        >"$work/v1/build.log" 2>&1 &
-    first=$!
-    (cd "$work/v2/zorvel-$upgrade" && dpkg-buildpackage --admindir="$DPKG_ADMINDIR" -us -uc -b) \
-        >"$work/v2/build.log" 2>&1 &
-    second=$!
-    wait "$first" || { tail -n 30 "$work/v1/build.log" >&2; fail "the build of $version failed"; }
-    wait "$second" || { tail -n 30 "$work/v2/build.log" >&2; fail "the build of $upgrade failed"; }
+    start_job "$work/v1/build.status" in_dir "$package_dir" \
+        dpkg-buildpackage --admindir="$DPKG_ADMINDIR" -us -uc >"$work/v1/build.log" 2>&1
+    start_job "$work/v2/build.status" in_dir "$work/v2/zorvel-$upgrade" \
+        dpkg-buildpackage --admindir="$DPKG_ADMINDIR" -us -uc -b >"$work/v2/build.log" 2>&1
+    job_status "$work/v1/build.status" \
+        || { tail -n 30 "$work/v1/build.log" >&2; fail "the build of $version failed"; }
+    job_status "$work/v2/build.status" \
+        || { tail -n 30 "$work/v2/build.log" >&2; fail "the build of $upgrade failed"; }
     note "both built in $(($(date +%s) - started)) s"
     # The throwaway system has the copy in its own place.
     unset DPKG_ADMINDIR
@@ -308,7 +308,8 @@ in_namespace() {
     inside=/tmp/zorvel-package
     mkdir -m 755 "$root$inside" "$root$inside/package" "$root$inside/support"
     cp "$0" "$root$inside/package/package-test.sh"
-    cp "$(dirname "$0")/../support/xsession.sh" "$root$inside/support/"
+    cp "$(dirname "$0")/../support/xsession.sh" "$(dirname "$0")/../support/jobs.sh" \
+        "$root$inside/support/"
     cp "$work/layout.txt" "$1" "$2" "$5" "${5%.dsc}.tar.xz" "$root$inside/"
     chmod 644 "$root$inside"/*.deb "$root$inside"/*.dsc "$root$inside"/*.tar.xz
     status=0
@@ -532,9 +533,10 @@ seed() {
     inside=$1
     mount -t tmpfs -o mode=0755,size=1m zorvel-package-seed /etc/xdg
     mountpoint -q /etc/xdg || exit 1
-    DISPLAY=$(cat "$inside/display") XDG_RUNTIME_DIR=$inside/seed-runtime \
-        HOME=$inside/seed-home QT_QPA_PLATFORM=xcb zorvel >"$inside/seed.log" 2>&1 &
-    pid=$!
+    start_job "$inside/seed.status" env DISPLAY="$(cat "$inside/display")" \
+        XDG_RUNTIME_DIR="$inside/seed-runtime" HOME="$inside/seed-home" QT_QPA_PLATFORM=xcb \
+        zorvel >"$inside/seed.log" 2>&1
+    pid=$job_pid
     tries=100
     until [ -s "$conffile" ] || [ "$tries" -eq 0 ]; do
         tries=$((tries - 1))
@@ -543,7 +545,7 @@ seed() {
     # Seeding is one link of a complete file: once it is there, it is whole.
     cp "$conffile" "$inside/seeded.conf" 2>/dev/null || true
     kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    job_status "$inside/seed.status" || true
     [ -s "$inside/seeded.conf" ]
 }
 
@@ -559,17 +561,14 @@ shown_names() {
     mkdir -p "$user_dir/home" "$user_dir/runtime" "$user_dir/out"
     chown -R nobody:nogroup "$user_dir"
     chmod 700 "$user_dir/runtime"
-    (
-        cd "$user_dir/out"
+    start_program "$inside" in_dir "$user_dir/out" \
         exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb QT_DEBUG_PLUGINS=1 \
-            LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 HOME="$user_dir/home" \
-            XDG_CONFIG_HOME="$user_dir/home/.config" XDG_CACHE_HOME="$user_dir/home/.cache" \
-            XDG_RUNTIME_DIR="$user_dir/runtime" CUPS_SERVER="$user_dir/no-cups.sock" \
-            DBUS_SESSION_BUS_ADDRESS="unix:path=$user_dir/no-bus" \
-            zorvel
-    ) >"$inside/zorvel.log" 2>&1 &
-    program=$!
+        env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb QT_DEBUG_PLUGINS=1 \
+        LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 HOME="$user_dir/home" \
+        XDG_CONFIG_HOME="$user_dir/home/.config" XDG_CACHE_HOME="$user_dir/home/.cache" \
+        XDG_RUNTIME_DIR="$user_dir/runtime" CUPS_SERVER="$user_dir/no-cups.sock" \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$user_dir/no-bus" \
+        zorvel >"$inside/zorvel.log" 2>&1
     main_window 20 "the main window"
     # What the program maps once started, and once it has printed.
     cat "/proc/$program/maps" >"$inside/maps-started"
@@ -592,8 +591,7 @@ shown_names() {
     done
 
     kill "$program" 2>/dev/null || true
-    wait "$program" 2>/dev/null || true
-    program=
+    program_ended || true
 }
 
 # Ctrl+P, then the preview's save (Ctrl+S) into `pdf`, then the preview closed.

@@ -90,8 +90,7 @@ inner() {
     start_openbox "$work" || skip "openbox did not start"
     note "X server on $DISPLAY with openbox"
 
-    (cd "$work/out" && exec_private "$work" "$binary") >"$log" 2>&1 &
-    program=$!
+    start_program "$work" in_dir "$work/out" exec_private "$work" "$binary" >"$log" 2>&1
     wait_for 20 "the main window" find_window "Зорвел"
     main=$found
     # A new window gets the focus from the window manager, on the expert's field.
@@ -148,8 +147,7 @@ inner() {
     key alt+F4
     wait_for 20 "the program to end" ended
     exitCode=0
-    wait "$program" || exitCode=$?
-    program=
+    program_ended || exitCode=$?
     [ "$exitCode" -eq 0 ] || fail "the program's exit code is $exitCode"
 
     pdftotext -layout "$pdf" "$work/appendix.txt"

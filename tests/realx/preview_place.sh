@@ -53,8 +53,8 @@ on_screen() {
     start_x "$run" "$1" "$2" || fail "the X server did not start"
     start_openbox "$run" || fail "openbox did not start"
     log=$run/zorvel.log
-    (cd "$work/out" && QT_SCALE_FACTOR=$3 exec_private "$work" "$binary") >"$log" 2>&1 &
-    program=$!
+    QT_SCALE_FACTOR=$3 start_program "$run" in_dir "$work/out" exec_private "$work" "$binary" \
+        >"$log" 2>&1
     wait_for 20 "the main window" find_window "Зорвел"
     main=$found
     wait_for 10 "the main window to have the focus" active "$main"
@@ -74,7 +74,7 @@ on_screen() {
     wait_for 10 "the main window to have the focus again" active "$main"
     drive key alt+F4
     wait_for 20 "the program to end" ended
-    program=
+    program_ended || true
     kill "$windowManager" 2>/dev/null || true
     kill "$xserver" 2>/dev/null || true
     wait 2>/dev/null || true

@@ -98,8 +98,7 @@ inner() {
     note "X server on $DISPLAY"
 
     started=$(date +%s.%N)
-    (cd "$work/out" && exec_private "$work" "$binary") >"$log" 2>&1 &
-    program=$!
+    start_program "$work" in_dir "$work/out" exec_private "$work" "$binary" >"$log" 2>&1
 
     main_window 20 "the main window"
     note "main window $main at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT," \
@@ -127,8 +126,7 @@ inner() {
 
     wait_for 20 "the program to end" ended
     exitCode=0
-    wait "$program" || exitCode=$?
-    program=
+    program_ended || exitCode=$?
     note "program ended with exit code $exitCode after $(since "$started") s"
     [ "$exitCode" -eq 0 ] || fail "the program's exit code is $exitCode"
 

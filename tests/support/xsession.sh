@@ -7,7 +7,9 @@
 #
 # The script that sources it defines `fail MESSAGE` (says what failed, with its
 # own prefix, and exits non-zero) and keeps `program` set to the pid of the
-# program being driven, empty while none runs. The functions share these
+# program being driven, empty while none runs; a program started with
+# start_job (jobs.sh, sourced here) keeps `program_status` set to its status
+# file, which `ended` reads. The functions share these
 # variables with it: xserver (the X server's pid), found (what find_window
 # found), main, preview and dialog (the windows), MAIN_X, MAIN_Y, MAIN_WIDTH,
 # MAIN_HEIGHT, menuBar, originX and originY (the main window's client area
@@ -16,6 +18,11 @@
 # clickedNAME (see click) and optionClicks (see click_option). Optional settings: any_window (see
 # program_windows), ended_log (see wait_for), dialog_pause (see save_preview),
 # ZORVEL_LAYOUT_TOOL (see layout_table).
+
+# Beside this file; every script that sources it is in a folder beside this
+# one, in the source tree as in the package test's throwaway system.
+# shellcheck source=tests/support/jobs.sh
+. "$(dirname "$0")/../support/jobs.sh"
 
 # ---------------------------------------------------------------------------
 # A private session for the Linux program.
@@ -143,7 +150,30 @@ wait_for() {
 }
 
 ended() {
-    ! kill -0 "$program" 2>/dev/null
+    if [ -n "${program_status-}" ]; then
+        job_ended "$program_status"
+    else
+        ! kill -0 "$program" 2>/dev/null
+    fi
+}
+
+# start_program DIR COMMAND [ARG...]: start_job for the program being
+# driven, its status file in DIR, with the caller's redirections; sets
+# program and program_status.
+start_program() {
+    program_status=$1/program.status
+    shift
+    start_job "$program_status" "$@"
+    program=$job_pid
+}
+
+# program_ended: the exit status of the program start_program started, once
+# it has ended; clears program and program_status.
+program_ended() {
+    if job_status "$program_status"; then ended_code=0; else ended_code=$?; fi
+    program=
+    program_status=
+    return "$ended_code"
 }
 
 # ---------------------------------------------------------------------------

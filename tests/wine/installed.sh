@@ -157,15 +157,13 @@ linux_page() {
     trap 'kill ${program:-} ${xserver:-} 2>/dev/null || true' EXIT
     layout_table "$out/layout.txt" "$binary"
     start_x "$out" || fail "timed out waiting for the X server to start"
-    (exec_private "$out" "$binary") >"$log" 2>&1 &
-    program=$!
+    start_program "$out" exec_private "$out" "$binary" >"$log" 2>&1
     main_window 20 "the Linux main window"
     pdfTyped=$out/linux.pdf
     pdfFile=$out/linux.pdf
     drive_session "$out"
     local code=0
-    wait "$program" || code=$?
-    program=
+    program_ended || code=$?
     [ "$code" -eq 0 ] || fail "the Linux program's exit code is $code"
 }
 
@@ -237,9 +235,9 @@ if [ -n "$linux" ]; then
     fi
     if "${namespace[@]}" true 2>/dev/null && [ -d /etc/xdg ]; then
         mkdir -p "$work/linux"
-        "${namespace[@]}" bash "$0" --linux-page "$work/linux" "$linux" \
-            >"$work/linux/run.log" 2>&1 &
-        linuxPid=$!
+        start_job "$work/linux.status" "${namespace[@]}" bash "$0" --linux-page "$work/linux" \
+            "$linux" >"$work/linux/run.log" 2>&1
+        linuxPid=$job_pid
     else
         note "no private mount namespace here: the word positions are not compared"
         linux=
@@ -545,8 +543,7 @@ pdfTyped='C:\zorvel-out\appendix.pdf'
 pdfFile=$drive_c/zorvel-out/appendix.pdf
 log=$work/zorvel.log
 mark=$(now)
-(cd "$programDir" && exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe') >"$log" 2>&1 &
-program=$!
+start_program "$work" in_dir "$programDir" exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe' >"$log" 2>&1
 # No window manager: Wine's X window is the client area, as on Linux.
 main_window 60 "the main window"
 note "main window at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT, shown after $(since "$mark") s"
@@ -557,8 +554,7 @@ preview_steps=print_from_preview
 drive_session "$work"
 preview_steps=
 code=0
-wait "$program" || code=$?
-program=
+program_ended || code=$?
 note "program ended with exit code $code after $(since "$mark") s"
 [ "$code" -eq 0 ] || fail "the program's exit code is $code"
 [ "$(key_values)" = "$(sorted_expected_key)" ] || fail "the program's start changed the settings key"
@@ -599,8 +595,7 @@ cups_default "$marginQueue"
 marginsTyped='C:\zorvel-out\margins.pdf'
 marginsFile=$drive_c/zorvel-out/margins.pdf
 log=$work/zorvel-margins.log
-(cd "$programDir" && exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe') >"$log" 2>&1 &
-program=$!
+start_program "$work" in_dir "$programDir" exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe' >"$log" 2>&1
 main_window 60 "the main window, started again"
 open_preview 30
 save_preview 30 "the second PDF" "$marginsTyped" "$marginsFile"
@@ -621,8 +616,7 @@ sleep 0.5
 drive key Up Return
 wait_for 30 "the program to end" ended
 code=0
-wait "$program" || code=$?
-program=
+program_ended || code=$?
 [ "$code" -eq 0 ] || fail "the program's exit code is $code after printing on $marginQueue"
 IFS='|' read -r queue job _ <<<"$(cups_last_job)"
 [ "$queue" = "$marginQueue" ] || fail "the second print went to $queue, not $marginQueue"
@@ -635,7 +629,7 @@ note "the page printed on $marginQueue, printable from 6.35 mm left and 4.23 mm 
 
 # --- The words where the Linux build puts them --------------------------------
 if [ -n "$linux" ]; then
-    wait "$linuxPid" || { cat "$work/linux/run.log" >&2; fail "the Linux reference run failed"; }
+    job_status "$work/linux.status" || { cat "$work/linux/run.log" >&2; fail "the Linux reference run failed"; }
     linuxPid=
     words_within "$work/linux/linux.pdf" "$pdfFile" positions \
         || { head -n 20 "$work/positions.txt" >&2; fail "words stand off the Linux page's places"; }

@@ -4,7 +4,7 @@
 # printing goes to CUPS: cupsd on a socket in a folder of the test's, with its
 # configuration, spool and logs there too, and cups-pdf queues that write each
 # job they print as a PDF into that folder. Sourced by tests/wine/installed.sh,
-# which defines `fail MESSAGE`. The machine's CUPS and its configuration are
+# which defines `fail MESSAGE` and has sourced tests/support/jobs.sh. The machine's CUPS and its configuration are
 # never touched: cups-pdf reads only /etc/cups/cups-pdf.conf, so cupsd runs in a
 # mount namespace of its own in which a file of the test's is bound over it.
 #
@@ -75,16 +75,17 @@ EOF
     [ "$(id -u)" -eq 0 ] || return 1
     "${namespace[@]}" true 2>/dev/null || return 1
     # (unshare and sh exec in place: the pid is cupsd's.)
-    "${namespace[@]}" sh -c 'mount --bind "$1" /etc/cups/cups-pdf.conf && exec "$2" -f -c "$3" -s "$4"' \
+    start_job "$cups_dir/cupsd.status" "${namespace[@]}" \
+        sh -c 'mount --bind "$1" /etc/cups/cups-pdf.conf && exec "$2" -f -c "$3" -s "$4"' \
         sh "$cups_dir/cups-pdf.conf" "$cupsd" "$cups_dir/cupsd.conf" "$cups_dir/cups-files.conf" \
-        >"$cups_dir/cupsd.out" 2>&1 &
-    cups_pid=$!
+        >"$cups_dir/cupsd.out" 2>&1
+    cups_pid=$job_pid
     export CUPS_SERVER=$cups_dir/cups.sock
     local tries=100
     # lpstat speaks the caller's language (CUPS has its own Russian texts):
     # the answer is read in English.
     until LC_ALL=C LANG=C lpstat -r </dev/null 2>/dev/null | grep -q 'is running'; do
-        kill -0 "$cups_pid" 2>/dev/null || { cat "$cups_dir/cupsd.out" >&2; fail "cupsd ended at its start"; }
+        ! job_ended "$cups_dir/cupsd.status" || { cat "$cups_dir/cupsd.out" >&2; fail "cupsd ended at its start"; }
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || fail "the private cupsd does not answer"
         sleep 0.1
@@ -120,7 +121,7 @@ cups_stop() {
     [ -n "$cups_pid" ] || return 0
     [ -z "$cups_paused" ] || cups_resume
     kill "$cups_pid" 2>/dev/null || true
-    wait "$cups_pid" 2>/dev/null || true
+    job_status "$cups_dir/cupsd.status" || true
     cups_pid=
 }
 
