@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProgramWindows.h"
 
-#include "report/ReportPol.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "report/QRZorvelForm.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 
 namespace zorvel {
 

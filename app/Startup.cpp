@@ -5,8 +5,8 @@
 #include "app/FontWarmUp.h"
 #include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
-#include "report/Printers.h"
-#include "ui/ZorvelMain.h"
+#include "print/Printers.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,8 +5,8 @@
 // that saves and reopens unchanged and that the page painter can paint. And
 // every page the program itself can make, its fields filled to their maximum,
 // saves and reopens.
-#include "report/PageFile.h"
-#include "report/ReportPol.h"
+#include "page/PageFile.h"
+#include "report/QRZorvelForm.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "report/ReportPage.h"
+#include "page/PreparedPage.h"
 
 #include <QPageLayout>
 #include <QString>

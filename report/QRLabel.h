@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "report/ReportPage.h"
+#include "page/PreparedPage.h"
 
 #include <QFont>
 #include <QObject>
@@ -10,7 +10,7 @@
 #include <QString>
 
 // A text item of the report page. The report's filling finds the per-feature
-// labels by their tag, whose kinds report/ReportPol.h defines.
+// labels by their tag, whose kinds report/QRZorvelForm.h defines.
 //
 // A label is placed by its anchor: the left edge, the right edge or the centre
 // line, in millimetres from the sheet's left edge, and its top from the sheet's

@@ -3,7 +3,7 @@
 
 #include "core/ProgramTexts.h"
 #include "report/QRLabel.h"
-#include "report/QRPreview.h"
+#include "report/QRPreviewWindow.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

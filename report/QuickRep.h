@@ -2,8 +2,8 @@
 #pragma once
 
 #include "report/PageSource.h"
-#include "report/Printers.h"
-#include "report/ReportPage.h"
+#include "print/Printers.h"
+#include "page/PreparedPage.h"
 
 #include <QList>
 #include <QObject>

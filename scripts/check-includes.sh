@@ -3,13 +3,16 @@
 # Holds the libraries to the dependency graph of the README:
 #
 #   core <- settings
-#   core <- report <- ui (+ settings) <- app
+#   core <- page <- print <- report <- ui (+ settings) <- app
+#           widgets <- report, ui
 #
 # Fails, naming each offending line, when core/ includes anything but the
 # standard library and itself, the settings key anything but core, itself and
-# its platform's system headers, report/ anything of ui/, app/ or settings/, ui/ anything
-# of app/; when a library climbs out of the tree with
-# "../"; or when two units of the libraries include each other.
+# its platform's system headers, a library anything of a library above it or
+# beside it (page/ of print/, print/ of report/ or widgets/, widgets/ of any
+# of ours, report/ of ui/, app/ or settings/, ui/ of app/); when a library
+# climbs out of the tree with "../"; or when two units of the libraries
+# include each other.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -28,18 +31,26 @@ bad core '"([^"c]|c[^o]|co[^r]|cor[^e]|core[^/])[^"]*/' 'core/ includes a header
 # The settings key: core and itself; no Qt.
 bad settings '"(ui|report|app|tests)/' 'settings/ includes a layer above it:'
 bad settings '<Q' 'settings/ includes Qt:'
-# report: core only, below the windows, the settings key and the start-up.
+# page: core and itself, on QtGui.
+bad page '"(settings|print|widgets|report|ui|app)/' 'page/ includes a library above it:'
+bad page '<QtWidgets|<QtPrintSupport|<QPrint|<QPrinter|<QWidget|<QApplication' 'page/ includes Qt beyond QtGui:'
+# print: the page below it.
+bad print '"(settings|widgets|report|ui|app)/' 'print/ includes a library above it:'
+# widgets: none of ours.
+bad widgets '"(core|settings|page|print|report|ui|app)/' 'widgets/ includes a library of ours:'
+# report: core, page, print and widgets, below the windows, the settings key
+# and the start-up.
 bad report '"(ui|app|settings)/' 'report/ includes ui/, app/ or the settings key:'
 # ui: core, report and the settings key; never the start-up.
 bad ui '"app/' 'ui/ includes the start-up above it:'
-for dir in core settings app ui report; do
+for dir in core settings page print widgets report ui app; do
     bad "$dir" '"\.\./' "$dir/ includes a header by climbing out of its folder:"
 done
 
 # No two units include each other: A includes B.h and B includes A.h, where a
 # unit is a header with its source file.
-edges=$(grep -rnoE --include='*.h' --include='*.cpp' '^#include "(core|settings|app|ui|report)/[^"]*\.h"' \
-            core settings app ui report \
+edges=$(grep -rnoE --include='*.h' --include='*.cpp' '^#include "(core|settings|page|print|widgets|report|ui|app)/[^"]*\.h"' \
+            core settings page print widgets report ui app \
         | sed -E 's#^([^:]*)\.(h|cpp):[0-9]+:\#include "([^"]*)\.h"#\1 \3#' | sort -u)
 cycles=$(printf '%s\n' "$edges" | awk '$1 != $2 { e[$1 " " $2] = 1 }
     END { for (k in e) { split(k, p, " "); if ((p[2] " " p[1]) in e && p[1] < p[2]) print p[1] " <-> " p[2] } }')

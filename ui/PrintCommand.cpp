@@ -3,9 +3,9 @@
 // every feature's mark and option text into the appendix page, then previews it.
 #include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
-#include "report/ReportPol.h"
-#include "ui/ZorvelMain.h"
-#include "ui_ZorvelMain.h"
+#include "report/QRZorvelForm.h"
+#include "ui/ZorvelPolForm.h"
+#include "ui_ZorvelPolForm.h"
 
 void TZorvelPolForm::N1Click()
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowStyle.h"
 
-#include "report/ReadImage.h"
+#include "widgets/ReadImage.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -4,10 +4,10 @@
 // first page painted in its preview. The real windows, on Qt's offscreen
 // platform unless another is given, with a settings folder of their own.
 #include "settings/SettingsKey.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>

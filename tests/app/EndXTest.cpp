@@ -11,7 +11,7 @@
 #include "app/Startup.h"
 #include "tests/support/PrivateX.h"
 #include "tests/support/SettingsRoot.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,7 +9,7 @@
 // Skipped (exit code 77) where no Xvfb or no dbus-daemon can start.
 #include "tests/support/PrivateX.h"
 #include "tests/support/SettingsRoot.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -3,10 +3,10 @@
 
 #include "settings/FileSettingsKey.h"
 #include "core/ProgramTexts.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QAction>

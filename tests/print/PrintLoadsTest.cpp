@@ -3,11 +3,11 @@
 // start: libcups with the twenty libraries it brings, and Qt's CUPS print
 // support. A run that never prints maps none of it. The test functions run in
 // this order in one process, each looking at what the ones before left mapped.
-#include "report/CupsLibrary.h"
-#include "report/Printers.h"
-#include "report/ReportPol.h"
+#include "print/CupsLibrary.h"
+#include "print/Printers.h"
+#include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QFile>
 #include <QSet>

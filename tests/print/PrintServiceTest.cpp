@@ -9,15 +9,15 @@
 #include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
-#include "report/CupsLibrary.h"
-#include "report/PrintJob.h"
-#include "report/Printers.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "print/CupsLibrary.h"
+#include "print/PrintJob.h"
+#include "print/Printers.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 #include "tests/print/PrivateCups.h"
-#include "tests/report/PdfWords.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QAction>

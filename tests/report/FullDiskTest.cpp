@@ -6,8 +6,8 @@
 // The small file systems are tmpfs mounts in a mount namespace of the test's
 // own (it needs root, or the right to make one): nothing outside the test sees
 // them. Where no namespace can be made, the test is skipped.
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 
 #include <QApplication>
 #include <QDir>

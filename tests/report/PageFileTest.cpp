@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The prepared-page file: what is written reads back the same, and whatever
 // else is read gets a reason and leaves the page that was there alone.
-#include "report/PageFile.h"
+#include "page/PageFile.h"
 
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

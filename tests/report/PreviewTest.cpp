@@ -2,10 +2,10 @@
 // The preview window driven as the expert drives it: zoom, pages, printing
 // without closing, saving and opening prepared pages, two previews at once,
 // and a Preview() that always comes back.
-#include "report/PageFile.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
-#include "tests/report/PdfWords.h"
+#include "page/PageFile.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
+#include "tests/support/PdfWords.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -3,9 +3,9 @@
 // where poppler finds every text in a PDF painted by the page painter.
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
-#include "tests/report/PdfWords.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
+#include "tests/support/PdfWords.h"
 
 #include <QAction>
 #include <QFile>
@@ -32,7 +32,7 @@ QString toQString(std::string_view text)
 }
 
 // The page's columns in millimetres from the sheet's left edge, written out
-// here rather than taken from report/ReportPol.cpp: the row captions' left
+// here rather than taken from report/QRZorvelForm.cpp: the row captions' left
 // edge, the option texts' right edge, the marks' left edge, and the centre line
 // of the two top headings.
 constexpr double RowCaptionLeft = 14.82;

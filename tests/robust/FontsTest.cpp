@@ -5,11 +5,11 @@
 // without them must say so plainly; a machine with no fonts at all must still
 // run the program, if unreadably.
 #include "core/FeatureCatalogue.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,10 +4,10 @@
 // or memory. The resident sizes go to the log; only a generous bound is held.
 #include "tests/robust/Resident.h"
 #include "core/FeatureCatalogue.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -16,12 +16,12 @@
 // The test starts an Xvfb of its own; where none can start it reports itself
 // skipped (exit code 77).
 #include "core/FeatureCatalogue.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 #include "tests/robust/Resident.h"
 #include "tests/support/PrivateX.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -4,10 +4,10 @@
 // expert presses "Печать" in the preview all the same; he must be told, in the
 // preview, and the preview and the program must go on as before.
 #include "core/FeatureCatalogue.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "settings/SettingsKey.h"
 #include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QAction>

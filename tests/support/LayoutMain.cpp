@@ -9,7 +9,7 @@
 #include "core/FeatureCatalogue.h"
 #include "tests/support/LayoutTable.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>

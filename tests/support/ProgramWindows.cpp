@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/ProgramWindows.h"
 
-#include "report/Printers.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "print/Printers.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -19,10 +19,12 @@
 # program_windows), ended_log (see wait_for), dialog_pause (see save_preview),
 # ZORVEL_LAYOUT_TOOL (see layout_table).
 
-# Beside this file; every script that sources it is in a folder beside this
-# one, in the source tree as in the package test's throwaway system.
+# Beside this file. A sourced file cannot tell where it is, so support_dir
+# says, where the sourcing script is not in a folder beside this one (as
+# the test folders are, in the source tree and in the package test's
+# throwaway system).
 # shellcheck source=tests/support/jobs.sh
-. "$(dirname "$0")/../support/jobs.sh"
+. "${support_dir:-$(dirname "$0")/../support}/jobs.sh"
 
 # ---------------------------------------------------------------------------
 # A private session for the Linux program.
@@ -302,7 +304,7 @@ click_at() {
 }
 
 # click NAME: clicks the middle of the widget NAME (its object name in
-# ui/ZorvelMain.ui or ui/ZorvelMain.cpp), where the layout table puts it, and
+# ui/ZorvelPolForm.ui or ui/ZorvelPolForm.cpp), where the layout table puts it, and
 # keeps where in clickedNAME ("X,Y") for a message.
 click() {
     place "$1"

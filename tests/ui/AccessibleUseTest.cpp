@@ -5,13 +5,13 @@
 // printed page follow the down buttons, and the navigation stays whole.
 #include "core/FeatureCatalogue.h"
 #include "report/QRLabel.h"
-#include "report/QRPreview.h"
-#include "report/ReportPol.h"
+#include "report/QRPreviewWindow.h"
+#include "report/QRZorvelForm.h"
 #include "tests/ui/AccessibilityOn.h"
 #include "tests/ui/WindowDriver.h"
-#include "ui/About.h"
+#include "ui/AboutBox.h"
 #include "ui/DownButton.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

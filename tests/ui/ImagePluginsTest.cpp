@@ -6,8 +6,8 @@
 // an icon from a file name does, would map them all at every start. Built here
 // on their own, without the report and its preview's icons.
 #include "tests/support/SettingsRoot.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QFile>
 #include <QImageReader>

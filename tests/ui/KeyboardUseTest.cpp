@@ -5,10 +5,10 @@
 // through the accessible interface leave the same window and the same page.
 #include "core/FeatureCatalogue.h"
 #include "report/QRLabel.h"
-#include "report/ReportPol.h"
+#include "report/QRZorvelForm.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/OptionButton.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

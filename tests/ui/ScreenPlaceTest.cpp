@@ -6,7 +6,7 @@
 #include "ui/ScreenPlace.h"
 
 #include "tests/ui/WindowDriver.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

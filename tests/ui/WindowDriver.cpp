@@ -2,8 +2,8 @@
 #include "tests/ui/WindowDriver.h"
 
 #include "tests/support/ProgramWindows.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -5,8 +5,8 @@
 // in the program's own windows.
 #include "core/FeatureCatalogue.h"
 #include "tests/ui/WindowDriver.h"
-#include "ui/About.h"
-#include "ui/ZorvelMain.h"
+#include "ui/AboutBox.h"
+#include "ui/ZorvelPolForm.h"
 #include "ui/FeatureCaption.h"
 
 #include <QAbstractButton>

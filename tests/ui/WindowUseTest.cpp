@@ -3,10 +3,10 @@
 // the expert drives them: click, type, and look at what the window shows.
 #include "core/FeatureCatalogue.h"
 #include "tests/ui/WindowDriver.h"
-#include "ui/About.h"
+#include "ui/AboutBox.h"
 #include "ui/FeatureCaption.h"
 #include "ui/OptionButton.h"
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

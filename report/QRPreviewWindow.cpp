@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/QRPreview.h"
+#include "report/QRPreviewWindow.h"
 
-#include "report/PageFile.h"
-#include "report/ReadImage.h"
-#include "report/Printers.h"
-#include "report/SafeFile.h"
-#include "report/SpokenNotice.h"
+#include "page/PageFile.h"
+#include "print/PrinterPage.h"
+#include "report/OpenedPage.h"
+#include "widgets/ReadImage.h"
+#include "print/Printers.h"
+#include "page/SafeFile.h"
+#include "widgets/SpokenNotice.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

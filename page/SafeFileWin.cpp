@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a file the user named, where files are Qt's alone (Windows).
-#include "report/SafeFile.h"
+#include "page/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

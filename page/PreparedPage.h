@@ -9,7 +9,6 @@
 class QFont;
 class QPainter;
 class QPaintDevice;
-class QPrinter;
 class QIODevice;
 class QRectF;
 
@@ -56,11 +55,6 @@ QFont reportFont(double pointSize, bool bold, bool italic);
 // Letter, full page, the given orientation. The margins are recorded for the
 // print dialogs only: in full-page mode they move nothing.
 QPageLayout reportPageLayout(QPageLayout::Orientation orientation);
-
-// Puts the report's page on `printer`: Letter, `orientation`, full page. Done
-// before every paint, since accepting a print dialog switches the printer to
-// its default paper (A4 on most CUPS set-ups) and its margins.
-void applyReportPage(QPrinter &printer, QPageLayout::Orientation orientation);
 
 // A device of printer resolution (1200 dpi) for measuring text outside a paint.
 const QPaintDevice *measureDevice();

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/ZorvelMain.h"
+#include "ui/ZorvelPolForm.h"
 
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
-#include "report/SpokenNotice.h"
+#include "widgets/SpokenNotice.h"
 #include "settings/SettingsKey.h"
-#include "ui/About.h"
+#include "ui/AboutBox.h"
 #include "ui/AccessibleCommands.h"
 #include "ui/DownButton.h"
 #include "ui/FeatureCaption.h"
@@ -15,7 +15,7 @@
 #include "ui/RowGeometry.h"
 #include "ui/ScreenPlace.h"
 #include "ui/WindowStyle.h"
-#include "ui_ZorvelMain.h"
+#include "ui_ZorvelPolForm.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

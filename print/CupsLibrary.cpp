@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/CupsLibrary.h"
+#include "print/CupsLibrary.h"
 
 #include <dlfcn.h>
 #include <mutex>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "report/PageSource.h"
-#include "report/PrintJob.h"
-#include "report/ReportPage.h"
+#include "print/PrintJob.h"
+#include "page/PreparedPage.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/SafeFile.h"
+#include "page/SafeFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's printers come from CUPS here.
-#include "report/CupsLibrary.h"
-#include "report/Printers.h"
+#include "print/CupsLibrary.h"
+#include "print/Printers.h"
 
 #include <QPrinter>
 

@@ -5,8 +5,8 @@
 // and handing it to the spooler all may wait on the spooler, and under Wine on
 // CUPS behind it; none of it happens on the window's thread, and the report's
 // printer, which the print set-up and every preview share, is only read.
-#include "report/JobThread.h"
-#include "report/PrintJob.h"
+#include "print/JobThread.h"
+#include "print/PrintJob.h"
 
 #include <QMarginsF>
 #include <QMessageLogContext>

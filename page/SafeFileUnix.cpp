@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a file the user named, on a system with POSIX files.
-#include "report/SafeFile.h"
+#include "page/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

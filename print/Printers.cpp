@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/Printers.h"
+#include "print/Printers.h"
 
-#include "report/ReportPage.h"
+#include "page/PreparedPage.h"
+#include "print/PrinterPage.h"
 
 #include <QMetaObject>
 #include <QPrinter>

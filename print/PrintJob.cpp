@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/PrintJob.h"
+#include "print/PrintJob.h"
 
-#include "report/Printers.h"
-#include "report/SafeFile.h"
+#include "print/Printers.h"
+#include "page/SafeFile.h"
 
 #include <QFileInfo>
 #include <QPrinter>

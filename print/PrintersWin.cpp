@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's printers come from the Windows spooler here, which has no way to be
 // left out of a printer's making: a screen printer is made as any other.
-#include "report/Printers.h"
+#include "print/Printers.h"
 
 #include <QPrinter>
 

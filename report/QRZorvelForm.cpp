@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/ReportPol.h"
+#include "report/QRZorvelForm.h"
 
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"

@@ -4,10 +4,10 @@
 // and waits on a stalled service in the thread that paints; so the page goes
 // to the service as a PDF, from a thread of its own, and the service's answer
 // is what the user is told. libcups itself is opened at the first print, on
-// the thread that sends (report/CupsLibrary.h).
-#include "report/CupsLibrary.h"
-#include "report/JobThread.h"
-#include "report/PrintJob.h"
+// the thread that sends (print/CupsLibrary.h).
+#include "print/CupsLibrary.h"
+#include "print/JobThread.h"
+#include "print/PrintJob.h"
 
 #include <QBuffer>
 #include <QPrinter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/report/PdfWords.h"
+#include "tests/support/PdfWords.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/PageFile.h"
+#include "page/PageFile.h"
 
-#include "report/SafeFile.h"
+#include "page/SafeFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/About.h"
+#include "ui/AboutBox.h"
 
 #include "core/ProgramTexts.h"
 #include "ui/FontFamily.h"
 #include "ui/Pictures.h"
-#include "ui_About.h"
+#include "ui_AboutBox.h"
 
 #include <QGuiApplication>
 #include <QLabel>

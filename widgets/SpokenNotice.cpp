@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/SpokenNotice.h"
+#include "widgets/SpokenNotice.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

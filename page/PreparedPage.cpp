@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/ReportPage.h"
+#include "page/PreparedPage.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -7,7 +7,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTextLayout>
 #include <cmath>
 
@@ -104,12 +103,6 @@ QPageLayout reportPageLayout(QPageLayout::Orientation orientation)
                        QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
     return layout;
-}
-
-void applyReportPage(QPrinter &printer, QPageLayout::Orientation orientation)
-{
-    printer.setPageLayout(reportPageLayout(orientation));
-    printer.setFullPage(true);
 }
 
 const QPaintDevice *measureDevice()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/ReadImage.h"
+#include "widgets/ReadImage.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -38,7 +38,7 @@ public:
     QAbstractButton *optionButton(int tag);
 
     // The handlers, named after the component and the event they answer (the
-    // glossary of docs/HACKING.md): all but N1Click are in ui/ZorvelMain.cpp.
+    // glossary of docs/HACKING.md): all but N1Click are in ui/ZorvelPolForm.cpp.
 
     // Fills the expert list from the settings and gives every panel its picture.
     void FormCreate();
