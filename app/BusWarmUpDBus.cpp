@@ -34,9 +34,9 @@ void deliverAssistiveAnswers()
     const QDBusConnection bus(u"a11y"_s);
     if (!bus.isConnected())
         return;
-    const auto ping = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s,
-                                                     u"/org/freedesktop/DBus"_s,
-                                                     u"org.freedesktop.DBus.Peer"_s, u"Ping"_s);
+    const auto ping
+        = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                         u"org.freedesktop.DBus.Peer"_s, u"Ping"_s);
     static_cast<void>(bus.call(ping, QDBus::Block, 1000));
 }
 

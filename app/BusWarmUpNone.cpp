@@ -9,6 +9,6 @@ std::jthread warmUpSessionBus()
     return {};
 }
 
-void deliverAssistiveAnswers() {}
+void deliverAssistiveAnswers() { }
 
 } // namespace zorvel

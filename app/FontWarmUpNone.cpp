@@ -10,6 +10,6 @@ std::jthread warmUpFonts()
 }
 
 // Windows names real families in its default fonts.
-void nameInstalledDefaultFamily() {}
+void nameInstalledDefaultFamily() { }
 
 } // namespace zorvel

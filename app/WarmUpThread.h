@@ -18,8 +18,7 @@ void keepOffCallersProcessor(std::jthread &thread);
 
 // Starts `work` on a thread of its own that runs beside the calling thread;
 // the object is empty where no thread can start.
-template <class Work>
-[[nodiscard]] std::jthread startBeside(Work &&work)
+template<class Work> [[nodiscard]] std::jthread startBeside(Work &&work)
 {
     try {
         std::jthread thread(std::forward<Work>(work));

@@ -35,7 +35,7 @@ const std::array<PanelInfo, PanelCount> Panels {{
 
 // A feature whose white caption copy equals the dark one.
 constexpr Feature feature(int index, Panel panel, int row, int group, std::string_view screen,
-                      std::string_view report, std::string_view male, std::string_view female)
+                          std::string_view report, std::string_view male, std::string_view female)
 {
     return {index, panel, row, group, screen, screen, report, male, female};
 }
@@ -54,9 +54,9 @@ const std::array<Feature, FeatureCount> Features {{
     same(3, Panel::Lob, 4, "Надбровные дуги:", "Рельефные, длинные",
          "Поверхностное выпячивание или отсутствуют"),
     feature(4, Panel::Lob, 6, 5, "Надглазничная                выемка:", "Надглазничная выемка:",
-        "С шиповидными боковыми выростами", "Следы или отсутствует"),
+            "С шиповидными боковыми выростами", "Следы или отсутствует"),
     feature(5, Panel::Lob, 7, 6, "Гребень на скуловом отростке и чешуе:",
-        "Гребень на скуловом отростке и чешуе:", Present, Absent),
+            "Гребень на скуловом отростке и чешуе:", Present, Absent),
     same(6, Panel::Tem, 1, "Уплощение переднего отдела контура свода:", Absent, Present),
     same(7, Panel::Tem, 2, "Теменные бугры:", "Не выражены", "Выражены"),
     same(8, Panel::Tem, 3, "Височные линии:", "Выражены", "Не выражены"),
@@ -77,8 +77,8 @@ const std::array<Feature, FeatureCount> Features {{
          Absent),
     same(18, Panel::Vis, 5, "Углубленная желобовидная, сосцевидная вырезка:", Present, Absent),
     feature(19, Panel::Vis, 6, 6, "Наружная поверхность и ребра сосцевидного отростка:",
-        "Выраженная бугристость наружной поверхности и ребер сосцевидного отростка:",
-        "С выраженной бугристостью", "Не рельефна"),
+            "Выраженная бугристость наружной поверхности и ребер сосцевидного отростка:",
+            "С выраженной бугристостью", "Не рельефна"),
     same(20, Panel::Vis, 7,
          "Заостренная вершина и уплощенная внутренняя поверхность сосцевидного отростка:", Present,
          Absent),
@@ -87,22 +87,22 @@ const std::array<Feature, FeatureCount> Features {{
     same(23, Panel::Lic, 3, "Углубленный корень носовых костей:", Present, Absent),
     same(24, Panel::Lic, 4, "Острый нижний край грушевидного отростка:", Present, Absent),
     feature(25, Panel::Lic, 5, 5,
-        "Развитая (длина превышает ширину основания) угловая передненосовая ость:",
-        "Развитая угловая передненосовая ость:", Present, Absent),
+            "Развитая (длина превышает ширину основания) угловая передненосовая ость:",
+            "Развитая угловая передненосовая ость:", Present, Absent),
     same(26, Panel::Lic, 6, "Бугор на лицевой поверхности скуловой кости:", Present, Absent),
     same(27, Panel::Lic, 7, "Острый нижний край скуловой кости:", Absent, Present),
     same(28, Panel::Lic, 8, "Форма альвеолярной дуги верхней челюсти:", "У-образная",
          "Параболоидная"),
     same(29, Panel::Chel, 1, "Квадратный контур подбородка:", Present, Absent),
     feature(30, Panel::Chel, 2, 2, "Подбородочное возвышение и наружные бугорки:",
-        "Выраженные подбородочное возвышение и наружные бугорки:", "Выражены", "Не рельефные"),
+            "Выраженные подбородочное возвышение и наружные бугорки:", "Выражены", "Не рельефные"),
     same(31, Panel::Chel, 3, "Выступание вершины углов за линию основания:", Present, Absent),
     same(32, Panel::Chel, 4, "Отклонение вершин углов кнаружи:", Present, Absent),
     same(33, Panel::Chel, 5, "Бугристость края углов:", "Выражена", Absent),
     same(34, Panel::Chel, 6, "Ямка двубрюшной мышцы:", Present, Absent),
     same(35, Panel::Chel, 7, "Подбородочная ость, следы или отсутствие:", Absent, Present),
     feature(36, Panel::Chel, 8, 8, "Челюстно- подъязычная линия:",
-        "Гребневидная челюстно-подъязычная линия:", "Гребневидная", Absent),
+            "Гребневидная челюстно-подъязычная линия:", "Гребневидная", Absent),
     // C, S and L are Latin letters here.
     same(37, Panel::Shv, 1,
          "Степень закрытия височного (C3) и обелионного (S3) участков венечного и "
@@ -114,7 +114,7 @@ const std::array<Feature, FeatureCount> Features {{
          "Степень закрытия венечного (С), стреловидного (S) и затылочного (L) швов:", "C < S >= L",
          "C = S >= L; L <= C > S"),
     feature(39, Panel::Lob, 5, 7, "Возвышение по средней линии чешуи:",
-        "Возвышение по средней линии чешуи:", Present, Absent),
+            "Возвышение по средней линии чешуи:", Present, Absent),
 }};
 
 } // namespace

@@ -63,8 +63,8 @@ void checkLimits(const zorvel::PreparedPage &page)
 zorvel::PreparedPage sentinel()
 {
     zorvel::PreparedPage page;
-    page.items.append({u"на экране"_s, zorvel::LabelAnchor::Right, 1, 2, 3, true,
-                       false, QSizeF(4, 5)});
+    page.items.append(
+        {u"на экране"_s, zorvel::LabelAnchor::Right, 1, 2, 3, true, false, QSizeF(4, 5)});
     page.orientation = QPageLayout::Landscape;
     return page;
 }

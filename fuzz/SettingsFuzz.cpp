@@ -8,10 +8,9 @@
 // bytes, written here independently: only the first MaxFileBytes bytes, and of
 // those only lines that end within them (or with the file); lines split on LF,
 // CR or CR LF, the first line's byte order mark dropped, the name before the
-// first '=', the value after it up to its first NUL byte, names matched without regard to ASCII case,
-// the first line with a name winning, and a value counting only when it is
-// UTF-8 (checked with Qt's decoder, not ours) of at most MaxValueLength
-// characters.
+// first '=', the value after it up to its first NUL byte, names matched without regard to ASCII
+// case, the first line with a name winning, and a value counting only when it is UTF-8 (checked
+// with Qt's decoder, not ours) of at most MaxValueLength characters.
 #include "settings/FileSettingsKey.h"
 
 #include <QByteArrayView>
@@ -115,8 +114,7 @@ std::optional<std::string> expectedValue(std::string_view file, std::string_view
 
 [[noreturn]] void Fail(const char *what, std::string_view name)
 {
-    std::fprintf(stderr, "settings reader: %s (value %.*s)\n", what, int(name.size()),
-                 name.data());
+    std::fprintf(stderr, "settings reader: %s (value %.*s)\n", what, int(name.size()), name.data());
     std::abort();
 }
 

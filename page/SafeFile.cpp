@@ -107,8 +107,7 @@ QString writeFileAtomically(const QString &path, const std::function<QString(QIO
     // Unbuffered: a failed write fails here, with its reason, and not later
     // in a flush that forgets it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return u"Не удалось создать файл «%1»: %2"_s.arg(nativePath(path),
-                                                         reasonOf(file, errno));
+        return u"Не удалось создать файл «%1»: %2"_s.arg(nativePath(path), reasonOf(file, errno));
     qint64 done = 0;
     while (done < bytes.size()) {
         // A write cut short by a full disk is tried again for the rest, which

@@ -31,7 +31,6 @@ QString writeFileAtomically(const QString &path, const std::function<QString(QIO
 // ever waiting on the file: a pipe or a device that never answers cannot hold
 // the window. On failure returns the text for the user and leaves `bytes` alone.
 // What "too large" means is the caller's: `tooLarge` is set and no text returned.
-QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &bytes,
-                        bool &tooLarge);
+QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &bytes, bool &tooLarge);
 
 } // namespace zorvel

@@ -23,7 +23,8 @@ namespace {
 bool onKernelFileSystem(int fd)
 {
 #if defined(__linux__)
-    struct statfs info {};
+    struct statfs info {
+    };
     if (::fstatfs(fd, &info) != 0)
         return false;
     switch (info.f_type) {
@@ -48,16 +49,15 @@ bool onKernelFileSystem(int fd)
 
 using namespace Qt::StringLiterals;
 
-QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &bytes,
-                        bool &tooLarge)
+QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &bytes, bool &tooLarge)
 {
     tooLarge = false;
     const QString shown = QDir::toNativeSeparators(path);
     // Never waits: opening a pipe with no writer or a device returns at once,
     // and what it is is asked of the file opened, not of the name, which may
     // meanwhile point elsewhere.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return u"Не удалось открыть файл «%1»: %2"_s.arg(shown, systemReason(errno));
     struct Closer {
@@ -65,7 +65,8 @@ QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &byt
         ~Closer() { ::close(fd); }
     } closer {fd};
 
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(fd, &info) != 0)
         return u"Не удалось открыть файл «%1»: %2"_s.arg(shown, systemReason(errno));
     if (!S_ISREG(info.st_mode) || onKernelFileSystem(fd))

@@ -11,8 +11,7 @@ namespace zorvel {
 
 using namespace Qt::StringLiterals;
 
-QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &bytes,
-                        bool &tooLarge)
+QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &bytes, bool &tooLarge)
 {
     tooLarge = false;
     const QString shown = QDir::toNativeSeparators(path);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/PrintJob.h"
 
-#include "print/Printers.h"
 #include "page/SafeFile.h"
+#include "print/Printers.h"
 
 #include <QFileInfo>
 #include <QPrinter>

@@ -2,11 +2,11 @@
 #include "report/QRPreviewWindow.h"
 
 #include "page/PageFile.h"
+#include "page/SafeFile.h"
 #include "print/PrinterPage.h"
+#include "print/Printers.h"
 #include "report/OpenedPage.h"
 #include "widgets/ReadImage.h"
-#include "print/Printers.h"
-#include "page/SafeFile.h"
 #include "widgets/SpokenNotice.h"
 
 #include <QAccessible>
@@ -121,8 +121,8 @@ void fitFileColumns(QFileDialog &dialog)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     const QFontMetrics metrics(view->font());
     // The widest date the view writes, before the listing is read.
-    const QString date = QLocale::system().toString(
-        QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+    const QString date = QLocale::system().toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58)),
+                                                    QLocale::ShortFormat);
     int others = 0;
     for (int column = 1; column < header->count(); ++column) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
@@ -141,9 +141,9 @@ void fitFileColumns(QFileDialog &dialog)
     const int grow = width - dialog.width();
     dialog.resize(width, dialog.height());
     const int rightmost = available.right() + 1 - dialog.frameGeometry().width();
-    dialog.move(std::clamp(dialog.x() - grow / 2, available.left(),
-                           std::max(available.left(), rightmost)),
-                dialog.y());
+    dialog.move(
+        std::clamp(dialog.x() - grow / 2, available.left(), std::max(available.left(), rightmost)),
+        dialog.y());
 }
 
 // The page's text as a reader takes it in: line by line from the top, each
@@ -375,8 +375,8 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
     toolBar->setMovable(false);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    auto make = [this](const char *name, const QIcon &icon, const QString &text,
-                       const QString &tip, const QList<QKeySequence> &keys) {
+    auto make = [this](const char *name, const QIcon &icon, const QString &text, const QString &tip,
+                       const QList<QKeySequence> &keys) {
         auto *action = new QAction(icon, text, this);
         action->setObjectName(QLatin1StringView(name));
         action->setShortcuts(keys);
@@ -385,8 +385,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
         return action;
     };
     auto add = [this, &make](const char *name, const QIcon &icon, const QString &text,
-                             const QString &tip, const QList<QKeySequence> &keys,
-                             auto handler) {
+                             const QString &tip, const QList<QKeySequence> &keys, auto handler) {
         QAction *action = make(name, icon, text, tip, keys);
         connect(action, &QAction::triggered, this, handler);
         return action;
@@ -418,27 +417,27 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
         });
         return action;
     };
-    m_fitPage = addZoom("actionFitPage", previewIcon(u"zoom-fit-page"_s),
-                        u"По размеру &страницы"_s, u"Показать страницу целиком"_s,
-                        QKeySequence(Qt::CTRL | Qt::Key_1), [this] { m_view->fitInView(); });
+    m_fitPage = addZoom("actionFitPage", previewIcon(u"zoom-fit-page"_s), u"По размеру &страницы"_s,
+                        u"Показать страницу целиком"_s, QKeySequence(Qt::CTRL | Qt::Key_1),
+                        [this] { m_view->fitInView(); });
     m_zoom100 = addZoom("actionZoom100", QIcon(), u"&100 %"_s,
                         u"Показать страницу в натуральную величину"_s,
                         QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_view->setZoomFactor(1.0); });
     m_fitWidth = addZoom("actionFitWidth", previewIcon(u"zoom-fit-width"_s),
                          u"По &ширине страницы"_s, u"Растянуть страницу на всю ширину окна"_s,
                          QKeySequence(Qt::CTRL | Qt::Key_2), [this] { m_view->fitToWidth(); });
-    QAction *zoomIn = add("actionZoomIn", previewIcon(u"zoom-in"_s), u"&Крупнее"_s,
-                          u"Увеличить масштаб"_s, QKeySequence::keyBindings(QKeySequence::ZoomIn),
-                          [this] {
-                              m_view->zoomIn();
-                              updateNavigation();
-                          });
-    QAction *zoomOut = add("actionZoomOut", previewIcon(u"zoom-out"_s), u"&Мельче"_s,
-                           u"Уменьшить масштаб"_s,
-                           QKeySequence::keyBindings(QKeySequence::ZoomOut), [this] {
-                               m_view->zoomOut();
-                               updateNavigation();
-                           });
+    QAction *zoomIn
+        = add("actionZoomIn", previewIcon(u"zoom-in"_s), u"&Крупнее"_s, u"Увеличить масштаб"_s,
+              QKeySequence::keyBindings(QKeySequence::ZoomIn), [this] {
+                  m_view->zoomIn();
+                  updateNavigation();
+              });
+    QAction *zoomOut
+        = add("actionZoomOut", previewIcon(u"zoom-out"_s), u"&Мельче"_s, u"Уменьшить масштаб"_s,
+              QKeySequence::keyBindings(QKeySequence::ZoomOut), [this] {
+                  m_view->zoomOut();
+                  updateNavigation();
+              });
 
     m_firstPage = add("actionFirstPage", previewIcon(u"go-first"_s), u"&Первая страница"_s,
                       u"Перейти к первой странице"_s,
@@ -461,9 +460,10 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
         = add("actionPrintSetup", previewIcon(u"page-setup"_s), u"&Настройка печати…"_s,
               u"Выбрать принтер, число копий, ориентацию и страницы"_s,
               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, &TQRPreviewWindow::printSetup);
-    QAction *print = m_print = add("actionPrint", previewIcon(u"printer"_s), u"&Печать"_s,
-                         u"Напечатать страницу на выбранном принтере"_s,
-                         QKeySequence::keyBindings(QKeySequence::Print), [this] { printPage(); });
+    QAction *print = m_print
+        = add("actionPrint", previewIcon(u"printer"_s), u"&Печать"_s,
+              u"Напечатать страницу на выбранном принтере"_s,
+              QKeySequence::keyBindings(QKeySequence::Print), [this] { printPage(); });
     QAction *save
         = add("actionSave", standardIcon(style(), QStyle::SP_DialogSaveButton), u"&Сохранить…"_s,
               u"Сохранить страницу в PDF или в файл подготовленной страницы"_s,
@@ -472,10 +472,10 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
         = add("actionOpen", standardIcon(style(), QStyle::SP_DialogOpenButton), u"&Открыть…"_s,
               u"Открыть сохранённую подготовленную страницу"_s,
               QKeySequence::keyBindings(QKeySequence::Open), &TQRPreviewWindow::openInteractive);
-    QAction *close = add(
-        "actionClose", standardIcon(style(), QStyle::SP_DialogCloseButton), u"&Закрыть"_s,
-        u"Закрыть предварительный просмотр"_s,
-        {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}, [this] { this->close(); });
+    QAction *close = add("actionClose", standardIcon(style(), QStyle::SP_DialogCloseButton),
+                         u"&Закрыть"_s, u"Закрыть предварительный просмотр"_s,
+                         {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)},
+                         [this] { this->close(); });
 
     fileMenu->addActions({print, printSetup});
     fileMenu->addSeparator();

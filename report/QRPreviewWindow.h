@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "report/PageSource.h"
-#include "print/PrintJob.h"
 #include "page/PreparedPage.h"
+#include "print/PrintJob.h"
+#include "report/PageSource.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -14,8 +14,8 @@ namespace {
 using zorvel::LabelAnchor;
 using zorvel::MarkTagBase;
 using zorvel::OptionTextTagBase;
-using zorvel::StaticTag;
 using zorvel::Panel;
+using zorvel::StaticTag;
 
 enum class Style { Regular, Bold, Italic };
 
@@ -59,7 +59,7 @@ Line placed(Line::Kind kind, LabelAnchor anchor, double x, double top, double si
 }
 
 Line fixedLabel(LabelAnchor anchor, double x, double top, double size, Style style,
-            std::string_view caption)
+                std::string_view caption)
 {
     Line line = placed(Line::Kind::Label, anchor, x, top, size, style);
     line.caption = caption;
@@ -105,8 +105,9 @@ const QList<Line> &pageDescription()
 {
     static const QList<Line> page {
         named(NAMED(QRLabelTit), C, HeadingCentre, 6.35, 12, Style::Bold, zorvel::DefaultTitle),
-        fixedLabel(C, HeadingCentre, 12.44, 12, Style::Bold,
-               "ОПРЕДЕЛЕНИЕ ПОЛА по анатомо-морфологическим пропорциям (по методу В.Н.Звягина)"),
+        fixedLabel(
+            C, HeadingCentre, 12.44, 12, Style::Bold,
+            "ОПРЕДЕЛЕНИЕ ПОЛА по анатомо-морфологическим пропорциям (по методу В.Н.Звягина)"),
         fixedLabel(L, 82.55, 19.05, 10, Style::Regular, "Приложение №"),
         named(NAMED(QRLabelPril), L, 110.07, 19.05, 10, Style::Regular, Zero),
         fixedLabel(L, 67.73, 25.40, 10, Style::Regular, "к заключению эксперта ( к акту ) №"),

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "report/PageSource.h"
-#include "print/Printers.h"
 #include "page/PreparedPage.h"
+#include "print/Printers.h"
+#include "report/PageSource.h"
 
 #include <QList>
 #include <QObject>

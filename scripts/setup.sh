@@ -20,7 +20,7 @@ libxcb1-dev
 fonts-liberation2 fonts-liberation
 libgtest-dev libbenchmark-dev
 poppler-utils xvfb xauth xdotool xclip
-clang libclang-rt-14-dev valgrind
+clang clang-format libclang-rt-14-dev valgrind
 g++-mingw-w64-x86-64-posix wine64 dpkg-dev msitools wixl locales
 debhelper fakeroot lintian appstream desktop-file-utils man-db
 libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf

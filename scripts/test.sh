@@ -16,6 +16,7 @@ status=0
 # The libraries' includes against the dependency graph; it takes no time.
 scripts/check-includes.sh || status=1
 scripts/check-version.sh || status=1
+scripts/check-format.sh || status=1
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON
 cmake --build build-asan -j"$jobs"

@@ -277,8 +277,7 @@ SettingsKey::Disposition FileSettingsKey::failed(int error)
     return Disposition::Failed;
 }
 
-FileSettingsKey::Reading
-FileSettingsKey::readValues(std::span<const std::string_view> names) const
+FileSettingsKey::Reading FileSettingsKey::readValues(std::span<const std::string_view> names) const
 {
     Reading reading;
     reading.values.resize(names.size());

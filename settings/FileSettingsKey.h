@@ -42,9 +42,9 @@ public:
 private:
     struct Reading {
         std::vector<std::optional<std::string>> values;
-        int openError = 0;       // the system's error when the file could not be opened
+        int openError = 0; // the system's error when the file could not be opened
         bool notRegular = false; // opened, but not a regular file
-        bool cut = false;        // the file goes on past MaxFileBytes
+        bool cut = false; // the file goes on past MaxFileBytes
     };
     Reading readValues(std::span<const std::string_view> names) const;
     Disposition failed(int error);

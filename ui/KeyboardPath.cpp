@@ -4,9 +4,9 @@
 // and back by F6, rows and options by the arrows, a mark by Space. The option
 // buttons stay out of the Tab chain and a click never moves the focus: the
 // keys give them the focus themselves.
-#include "widgets/SpokenNotice.h"
 #include "ui/ZorvelPolForm.h"
 #include "ui_ZorvelPolForm.h"
+#include "widgets/SpokenNotice.h"
 
 #include <QAbstractButton>
 #include <QApplication>

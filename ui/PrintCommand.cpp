@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The print command: copies the heading, the window's fields, the counts and
 // every feature's mark and option text into the appendix page, then previews it.
-#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "report/QRZorvelForm.h"
+#include "settings/SettingsKey.h"
 #include "ui/ZorvelPolForm.h"
 #include "ui_ZorvelPolForm.h"
 

@@ -3,7 +3,6 @@
 
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
-#include "widgets/SpokenNotice.h"
 #include "settings/SettingsKey.h"
 #include "ui/AboutBox.h"
 #include "ui/AccessibleCommands.h"
@@ -16,6 +15,7 @@
 #include "ui/ScreenPlace.h"
 #include "ui/WindowStyle.h"
 #include "ui_ZorvelPolForm.h"
+#include "widgets/SpokenNotice.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -80,12 +80,12 @@ void CommandLineTest::answers_data()
     QTest::addColumn<QByteArray>("err");
 
     const QByteArray version = "zorvel 1.0.0\n";
-    const QByteArray help = u"Использование: zorvel [--version | --help]\n"
-                            "Определение пола черепа по анатомо-морфологическим признакам "
-                            "(по методу В.Н.Звягина) с печатью приложения к заключению "
-                            "эксперта.\n"
-                            "Настройки: /etc/xdg/Talvex/Morindal.conf; подробнее: man zorvel\n"_s
-                                .toUtf8();
+    const QByteArray help
+        = u"Использование: zorvel [--version | --help]\n"
+          "Определение пола черепа по анатомо-морфологическим признакам "
+          "(по методу В.Н.Звягина) с печатью приложения к заключению "
+          "эксперта.\n"
+          "Настройки: /etc/xdg/Talvex/Morindal.conf; подробнее: man zorvel\n"_s.toUtf8();
     QTest::newRow("--version") << QStringList {u"--version"_s} << 0 << version << QByteArray();
     QTest::newRow("--help") << QStringList {u"--help"_s} << 0 << help << QByteArray();
     // Every other argument is ignored; the first of the two options answers.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
 
-#include "settings/FileSettingsKey.h"
 #include "core/ProgramTexts.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
+#include "settings/FileSettingsKey.h"
 #include "ui/AboutBox.h"
 #include "ui/ZorvelPolForm.h"
 
@@ -65,12 +65,11 @@ private slots:
 void StartupTest::settingsLine_data()
 {
     QTest::addColumn<QByteArray>("contents"); // empty: no file before the start
-    QTest::addColumn<bool>("fileInTheWay");   // a file where the folder etc/ should be
-    QTest::addColumn<QByteArray>("reason");   // empty: nothing written
+    QTest::addColumn<bool>("fileInTheWay"); // a file where the folder etc/ should be
+    QTest::addColumn<QByteArray>("reason"); // empty: nothing written
 
     QTest::newRow("first start") << QByteArray() << false << QByteArray();
-    QTest::newRow("valid lines") << QByteArray("Title=Бюро\nName1=А\n") << false
-                                 << QByteArray();
+    QTest::newRow("valid lines") << QByteArray("Title=Бюро\nName1=А\n") << false << QByteArray();
     QTest::newRow("no valid line") << QByteArray("[General]\nName1 = Иванов И.И.\n") << false
                                    << QByteArray("no readable Title or Name1..Name4 line");
     QTest::newRow("cannot create") << QByteArray() << true << QByteArray("Not a directory");
@@ -110,8 +109,9 @@ void StartupTest::settingsLine()
     if (reason.isEmpty())
         QCOMPARE(written, QByteArray());
     else
-        QCOMPARE(written, "zorvel: " + QFile::encodeName(file) + ": " + reason
-                              + "; the expert list stays empty; see zorvel(1)\n");
+        QCOMPARE(written,
+                 "zorvel: " + QFile::encodeName(file) + ": " + reason
+                     + "; the expert list stays empty; see zorvel(1)\n");
 }
 
 void StartupTest::firstStartSeedsAndListsTheDefaultNames()

@@ -250,8 +250,7 @@ void PrintCommandTest::secondPreviewUnwindsFirst()
     });
     session.print();
     order << u"first returned"_s;
-    QCOMPARE(order,
-             (QStringList {u"second returned"_s, u"first returned"_s}));
+    QCOMPARE(order, (QStringList {u"second returned"_s, u"first returned"_s}));
     QCOMPARE(session.previews(), 2);
     QCOMPARE(session.label(7)->caption(), u"М"_s);
     QVERIFY(session.report().previewWindows().isEmpty());

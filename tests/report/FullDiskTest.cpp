@@ -87,7 +87,7 @@ void FullDiskTest::cleanup()
 
 void FullDiskTest::failedWriteKeepsTheOldFile_data()
 {
-    QTest::addColumn<QString>("how");      // print, save
+    QTest::addColumn<QString>("how"); // print, save
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("reason");
@@ -96,9 +96,9 @@ void FullDiskTest::failedWriteKeepsTheOldFile_data()
     const QString readOnly = u"Файловая система доступна только для чтения"_s;
     QTest::newRow("print to a file, disk full") << u"print"_s << u"печать.pdf"_s << false << full;
     QTest::newRow("save a PDF, disk full") << u"save"_s << u"страница.pdf"_s << false << full;
-    QTest::newRow("save a page file, disk full")
-        << u"save"_s << u"страница.zpg"_s << false << full;
-    QTest::newRow("print to a file, read-only") << u"print"_s << u"печать.pdf"_s << true << readOnly;
+    QTest::newRow("save a page file, disk full") << u"save"_s << u"страница.zpg"_s << false << full;
+    QTest::newRow("print to a file, read-only")
+        << u"print"_s << u"печать.pdf"_s << true << readOnly;
     QTest::newRow("save a page file, read-only")
         << u"save"_s << u"страница.zpg"_s << true << readOnly;
 }

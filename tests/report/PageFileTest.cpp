@@ -257,8 +257,14 @@ void PageFileTest::writerRefusesWhatTheReaderWould()
 {
     // A page of more than the reader takes is refused before a byte is written.
     zorvel::PreparedPage page;
-    page.items.append({QString(zorvel::MaxItemTextLength + 1, u'я'), zorvel::LabelAnchor::Left,
-                       10, 10, 10, false, false, {}});
+    page.items.append({QString(zorvel::MaxItemTextLength + 1, u'я'),
+                       zorvel::LabelAnchor::Left,
+                       10,
+                       10,
+                       10,
+                       false,
+                       false,
+                       {}});
     QByteArray bytes("было");
     const QString error = zorvel::encodePageFile(page, bytes);
     QVERIFY2(error.contains(u"не сохранена"_s), qPrintable(error));

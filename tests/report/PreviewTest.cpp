@@ -21,19 +21,19 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLocale>
-#include <QScreen>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
-#include <QPushButton>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -233,8 +233,8 @@ void PreviewTest::actions()
         QVERIFY2(action->toolTip().contains(shortcut.toString(QKeySequence::NativeText)),
                  qPrintable(action->toolTip()));
         // The toolbar shows it without the mnemonic's mark.
-        auto *button = qobject_cast<QToolButton *>(
-            window->findChild<QToolBar *>()->widgetForAction(action));
+        auto *button
+            = qobject_cast<QToolButton *>(window->findChild<QToolBar *>()->widgetForAction(action));
         QVERIFY(button);
         QVERIFY(!button->text().contains(u'&'));
     });
@@ -347,8 +347,7 @@ void PreviewTest::fileDialogColumnsAreNotCut()
                 used += header->sectionSize(column);
             }
             const int last = header->count() - 1;
-            QVERIFY(header->sectionSize(last)
-                    > view->fontMetrics().horizontalAdvance(date));
+            QVERIFY(header->sectionSize(last) > view->fontMetrics().horizontalAdvance(date));
             QVERIFY(used <= view->viewport()->width());
             QVERIFY(header->sectionSize(0) >= view->fontMetrics().averageCharWidth() * 20);
             QVERIFY(dialog->frameGeometry().right()

@@ -80,7 +80,8 @@ struct Placed {
 QList<Placed> designedHeaderAndResults()
 {
     return {
-        {u"QRLabelTit"_s, toQString(zorvel::DefaultTitle), LabelAnchor::Centre, HeadingCentre, 6.35},
+        {u"QRLabelTit"_s, toQString(zorvel::DefaultTitle), LabelAnchor::Centre, HeadingCentre,
+         6.35},
         {u"method"_s,
          u"ОПРЕДЕЛЕНИЕ ПОЛА по анатомо-морфологическим пропорциям (по методу В.Н.Звягина)"_s,
          LabelAnchor::Centre, HeadingCentre, 12.44},
@@ -341,7 +342,8 @@ void ReportPageTest::designedCaptions()
     }
     QCOMPARE(captions.size(), zorvel::FeatureCount);
     for (const zorvel::Feature &feature : zorvel::FeatureCatalogue())
-        QVERIFY2(captions.count(toQString(feature.reportCaption)) == 1, feature.reportCaption.data());
+        QVERIFY2(captions.count(toQString(feature.reportCaption)) == 1,
+                 feature.reportCaption.data());
 }
 
 void ReportPageTest::anchoring_data()
@@ -588,7 +590,8 @@ void ReportPageTest::printerGetsLetterFullPage()
     QVERIFY(std::abs(page.sizeMm.height() - 279.4) < Tolerance);
     QCOMPARE(page.title, u"Зорвел"_s);
     // Positions from the sheet's corner: margins move nothing.
-    const QRectF first = findText(page, toQString(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
+    const QRectF first
+        = findText(page, toQString(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
     QVERIFY(std::abs(first.left() - RowCaptionLeft) < Tolerance);
     QVERIFY(std::abs(first.top() - 40.22) < Tolerance);
 }
@@ -615,7 +618,8 @@ void ReportPageTest::landscapeChosenInPrintSetup()
     QVERIFY(std::abs(page.sizeMm.width() - 279.4) < Tolerance);
     QVERIFY(std::abs(page.sizeMm.height() - 215.9) < Tolerance);
     // Still from the sheet's corner.
-    const QRectF first = findText(page, toQString(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
+    const QRectF first
+        = findText(page, toQString(zorvel::FeatureCatalogue()[0].reportCaption), 40.22);
     QVERIFY(std::abs(first.left() - RowCaptionLeft) < Tolerance);
 }
 

@@ -2,10 +2,10 @@
 // A long working day in one run: the print command again and again, and the
 // option buttons clicked by the thousand. Nothing may pile up: windows, loops
 // or memory. The resident sizes go to the log; only a generous bound is held.
-#include "tests/robust/Resident.h"
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
+#include "tests/robust/Resident.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelPolForm.h"
 

@@ -3,11 +3,11 @@
 // file at all, unreadable, enormous or endless, a link that leads nowhere. None of that
 // may stop the program: nothing is read, the windows start as with no settings, the
 // print command works, and the file is left as it was found.
-#include "tests/robust/Resident.h"
-#include "settings/SettingsKey.h"
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
 #include "report/QRZorvelForm.h"
+#include "settings/SettingsKey.h"
+#include "tests/robust/Resident.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelPolForm.h"
 
@@ -133,8 +133,7 @@ QString shapeOf(const QString &path)
         : S_ISFIFO(info.st_mode)             ? "pipe"
         : S_ISREG(info.st_mode)              ? "file"
                                              : "other";
-    return u"%1 mode %2 size %3"_s
-        .arg(QLatin1String(kind))
+    return u"%1 mode %2 size %3"_s.arg(QLatin1String(kind))
         .arg(info.st_mode & 07777, 0, 8)
         .arg(S_ISLNK(info.st_mode) ? QFile::symLinkTarget(path) : QString::number(info.st_size));
 }
@@ -231,9 +230,7 @@ void SettingsFaultTest::faults()
         break;
     case LinkLoop:
         QVERIFY(::symlink("Morindal.conf.loop", nativePath.constData()) == 0);
-        QVERIFY(::symlink("Morindal.conf",
-                          QFile::encodeName(path + u".loop"_s).constData())
-                == 0);
+        QVERIFY(::symlink("Morindal.conf", QFile::encodeName(path + u".loop"_s).constData()) == 0);
         break;
     case NamedPipe:
         QVERIFY(::mkfifo(nativePath.constData(), 0644) == 0);
@@ -271,7 +268,8 @@ void SettingsFaultTest::faults()
     QCOMPARE(read, experts);
 
     if (fault == Huge) {
-        qInfo("Reading the first MiB of the 100 MB file twice: %lld ms; resident %lld KiB before, peak %lld KiB "
+        qInfo("Reading the first MiB of the 100 MB file twice: %lld ms; resident %lld KiB before, "
+              "peak %lld KiB "
               "while reading%s",
               elapsed, residentBefore, peak, peakReset ? "" : " (peak not reset)");
         // Streamed in small pieces, it costs next to nothing; a reader that

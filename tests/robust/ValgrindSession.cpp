@@ -4,12 +4,12 @@
 // its preview closed, the About box shown and closed, and the end through
 // "Выход". No test framework: what memcheck sees is the program's own work.
 // Exit status 0 when every step ran; it prints the steps it ran.
-#include "settings/FileSettingsKey.h"
-#include "settings/SettingsKey.h"
 #include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
+#include "settings/FileSettingsKey.h"
+#include "settings/SettingsKey.h"
 #include "ui/AboutBox.h"
 #include "ui/ZorvelPolForm.h"
 

@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase {"byte order mark", "\xEF\xBB\xBFTitle=x\n", "Title", "x"},
         // Only the first MaxFileBytes bytes are read, and a line only when it
         // ends within them (or the file ends with it).
-        ReadCase {"line ending at the bound", filler(FileSettingsKey::MaxFileBytes - 8) + "Name1=a\n",
-                  "Name1", "a"},
+        ReadCase {"line ending at the bound",
+                  filler(FileSettingsKey::MaxFileBytes - 8) + "Name1=a\n", "Name1", "a"},
         ReadCase {"file ending at the bound", filler(FileSettingsKey::MaxFileBytes - 7) + "Name1=a",
                   "Name1", "a"},
         ReadCase {"line cut by the bound", filler(FileSettingsKey::MaxFileBytes - 7) + "Name1=ab\n",
@@ -351,38 +351,37 @@ TEST_P(CreatedModes, AreTheOnesMeantAndOnlyForWhatTheStartCreated)
     }
     const Umask strict(077);
     FileSettingsKey key(root.root());
-    EXPECT_EQ(seedDefaults(key), GetParam().fileBefore != 0
-                                     ? SettingsKey::Disposition::OpenedExisting
-                                     : SettingsKey::Disposition::CreatedNew);
+    EXPECT_EQ(seedDefaults(key),
+              GetParam().fileBefore != 0 ? SettingsKey::Disposition::OpenedExisting
+                                         : SettingsKey::Disposition::CreatedNew);
     for (const auto &[path, mode] : GetParam().after)
         EXPECT_EQ(modeOf(root.root() / path), mode) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CreatedModes,
-    testing::Values(
-        ModeCase {"nothing there",
-                  {},
-                  0,
-                  {{"etc", 0755},
-                   {"etc/xdg", 0755},
-                   {"etc/xdg/Talvex", 0755},
-                   {"etc/xdg/Talvex/Morindal.conf", 0644}}},
-        ModeCase {"private xdg folder kept",
-                  {{"etc", 0711}, {"etc/xdg", 0700}},
-                  0,
-                  {{"etc", 0711},
-                   {"etc/xdg", 0700},
-                   {"etc/xdg/Talvex", 0755},
-                   {"etc/xdg/Talvex/Morindal.conf", 0644}}},
-        ModeCase {"private settings folder kept",
-                  {{"etc", 0755}, {"etc/xdg", 0755}, {"etc/xdg/Talvex", 0700}},
-                  0,
-                  {{"etc/xdg/Talvex", 0700}, {"etc/xdg/Talvex/Morindal.conf", 0644}}},
-        ModeCase {"private settings file kept",
-                  {},
-                  0600,
-                  {{"etc/xdg/Talvex/Morindal.conf", 0600}}}),
+    testing::Values(ModeCase {"nothing there",
+                              {},
+                              0,
+                              {{"etc", 0755},
+                               {"etc/xdg", 0755},
+                               {"etc/xdg/Talvex", 0755},
+                               {"etc/xdg/Talvex/Morindal.conf", 0644}}},
+                    ModeCase {"private xdg folder kept",
+                              {{"etc", 0711}, {"etc/xdg", 0700}},
+                              0,
+                              {{"etc", 0711},
+                               {"etc/xdg", 0700},
+                               {"etc/xdg/Talvex", 0755},
+                               {"etc/xdg/Talvex/Morindal.conf", 0644}}},
+                    ModeCase {"private settings folder kept",
+                              {{"etc", 0755}, {"etc/xdg", 0755}, {"etc/xdg/Talvex", 0700}},
+                              0,
+                              {{"etc/xdg/Talvex", 0700}, {"etc/xdg/Talvex/Morindal.conf", 0644}}},
+                    ModeCase {"private settings file kept",
+                              {},
+                              0600,
+                              {{"etc/xdg/Talvex/Morindal.conf", 0600}}}),
     [](const testing::TestParamInfo<ModeCase> &row) {
         std::string name = row.param.what;
         for (char &c : name)
@@ -415,7 +414,7 @@ TEST(FileSettingsKey, StartOverAnExistingFileWritesNothingInItsFolder)
                   FileSettingsKey user(root.root());
                   return seedDefaults(user) == SettingsKey::Disposition::OpenedExisting
                       && readExpertNames(user) == std::vector<std::string> {"Свой С.С."}
-                      && !startupDiagnostic(user, SettingsKey::Disposition::OpenedExisting);
+                  && !startupDiagnostic(user, SettingsKey::Disposition::OpenedExisting);
               }),
               0);
 }
@@ -496,7 +495,7 @@ TEST_P(StartupLine, SaysWhatHappened)
         EXPECT_TRUE(start());
 }
 
-const auto Nothing = [](const SettingsRoot &) { };
+const auto Nothing = [](const SettingsRoot &) {};
 void contents(const SettingsRoot &root, const std::string &text)
 {
     root.write(text);
@@ -514,37 +513,34 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticCase {"empty heading only",
                         [](const SettingsRoot &root) { contents(root, "Title=\n"); }, false,
                         SettingsKey::Disposition::OpenedExisting, std::nullopt},
-        DiagnosticCase {"no right to create",
-                        [](const SettingsRoot &root) {
-                            fs::permissions(root.root(), fs::perms(0555));
-                        },
-                        true, SettingsKey::Disposition::Failed, "Permission denied"},
+        DiagnosticCase {
+            "no right to create",
+            [](const SettingsRoot &root) { fs::permissions(root.root(), fs::perms(0555)); }, true,
+            SettingsKey::Disposition::Failed, "Permission denied"},
         DiagnosticCase {"file the user may not read",
                         [](const SettingsRoot &root) {
                             contents(root, "Name1=А\n");
                             fs::permissions(root.file(), fs::perms::none);
                         },
                         true, SettingsKey::Disposition::OpenedExisting, "Permission denied"},
-        DiagnosticCase {"folder in the way",
-                        [](const SettingsRoot &root) {
-                            std::ofstream(root.root() / "etc") << "not a folder";
-                        },
-                        false, SettingsKey::Disposition::Failed, "Not a directory"},
+        DiagnosticCase {
+            "folder in the way",
+            [](const SettingsRoot &root) { std::ofstream(root.root() / "etc") << "not a folder"; },
+            false, SettingsKey::Disposition::Failed, "Not a directory"},
         DiagnosticCase {"INI style",
                         [](const SettingsRoot &root) {
                             contents(root, "[General]\nName1 = Иванов И.И.\nTitle = Бюро\n");
                         },
                         false, SettingsKey::Disposition::OpenedExisting,
                         "no readable Title or Name1..Name4 line"},
-        DiagnosticCase {"empty file", [](const SettingsRoot &root) { contents(root, ""); },
-                        false, SettingsKey::Disposition::OpenedExisting,
+        DiagnosticCase {"empty file", [](const SettingsRoot &root) { contents(root, ""); }, false,
+                        SettingsKey::Disposition::OpenedExisting,
                         "no readable Title or Name1..Name4 line"},
-        DiagnosticCase {"only unreadable values",
-                        [](const SettingsRoot &root) {
-                            contents(root, "Name1=\xFF\nTitle=" + Cyr260 + "\n");
-                        },
-                        false, SettingsKey::Disposition::OpenedExisting,
-                        "no readable Title or Name1..Name4 line"},
+        DiagnosticCase {
+            "only unreadable values",
+            [](const SettingsRoot &root) { contents(root, "Name1=\xFF\nTitle=" + Cyr260 + "\n"); },
+            false, SettingsKey::Disposition::OpenedExisting,
+            "no readable Title or Name1..Name4 line"},
         DiagnosticCase {"folder in place of the file",
                         [](const SettingsRoot &root) { fs::create_directories(root.file()); },
                         false, SettingsKey::Disposition::OpenedExisting, "not a regular file"},

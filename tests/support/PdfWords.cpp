@@ -47,15 +47,13 @@ bool readPdfWords(const QString &path, PdfPage &page, QString &error)
     QProcess process;
     process.start(tool, {u"-bbox"_s, path, u"-"_s});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        error = u"pdftotext failed: "_s
-            + QString::fromUtf8(process.readAllStandardError());
+        error = u"pdftotext failed: "_s + QString::fromUtf8(process.readAllStandardError());
         return false;
     }
     const QString xml = QString::fromUtf8(process.readAllStandardOutput());
 
     page = PdfPage();
-    static const QRegularExpression pageSize(
-        uR"re(<page width="([\d.]+)" height="([\d.]+)")re"_s);
+    static const QRegularExpression pageSize(uR"re(<page width="([\d.]+)" height="([\d.]+)")re"_s);
     const auto size = pageSize.match(xml);
     if (!size.hasMatch()) {
         error = u"pdftotext printed no page"_s;

@@ -41,16 +41,28 @@ public:
     SettingsRoot(const SettingsRoot &) = delete;
     SettingsRoot &operator=(const SettingsRoot &) = delete;
 
-    const Key &key() const { return *m_key; }
-    Key &key() { return *m_key; }
+    const Key &key() const
+    {
+        return *m_key;
+    }
+    Key &key()
+    {
+        return *m_key;
+    }
     // A temporary folder of the caller's own, for files a test writes.
-    QString folder() const { return m_root.path(); }
+    QString folder() const
+    {
+        return m_root.path();
+    }
     // Replaces every setting by those of `contents` (Name=Value lines).
     bool write(const QByteArray &contents) const;
 
 #ifdef _WIN32
     // The key's path under HKEY_CURRENT_USER.
-    QString keyPath() const { return m_keyPath; }
+    QString keyPath() const
+    {
+        return m_keyPath;
+    }
 #else
     // Where the settings file is; it may be replaced by anything.
     QString filePath() const;

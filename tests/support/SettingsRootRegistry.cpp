@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/support/SettingsRoot.h"
-
 #include "settings/RegistrySettingsKey.h"
+#include "tests/support/SettingsRoot.h"
 
 #include <QList>
 #include <QUuid>

@@ -6,8 +6,8 @@
 #include "core/FeatureCatalogue.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/AboutBox.h"
-#include "ui/ZorvelPolForm.h"
 #include "ui/FeatureCaption.h"
+#include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -137,8 +137,7 @@ void WindowLayoutTest::picturesKeepTheirSizesAndPanelsShareOne()
         QCOMPARE(picture->pixmap().size(), picture->contentsRect().size());
     }
     for (int i : {2, 4, 5, 6, 7, 8, 9})
-        QCOMPARE(find<QLabel>(u"Image%1"_s.arg(i))->pixmap().cacheKey(),
-                 panel.cacheKey());
+        QCOMPARE(find<QLabel>(u"Image%1"_s.arg(i))->pixmap().cacheKey(), panel.cacheKey());
     const QIcon glyph = button(u"ButtonPrint"_s)->icon();
     QCOMPARE(glyph.availableSizes(), QList<QSize> {QSize(24, 23)});
     QVERIFY(button(u"ButtonPrint"_s)->text().isEmpty());
@@ -290,12 +289,9 @@ void WindowLayoutTest::optionButtonsNameTheirFeature()
     auto *crest = button(optionButtonName(15));
     auto *elevation = button(optionButtonName(27));
     QCOMPARE(crest->text(), elevation->text());
-    QCOMPARE(crest->accessibleDescription(),
-             u"Гребень на скуловом отростке и чешуе:"_s);
-    QCOMPARE(elevation->accessibleDescription(),
-             u"Возвышение по ходу стреловидного шва:"_s);
-    QCOMPARE(button(optionButtonName(14))->accessibleDescription(),
-             u"Надглазничная выемка:"_s);
+    QCOMPARE(crest->accessibleDescription(), u"Гребень на скуловом отростке и чешуе:"_s);
+    QCOMPARE(elevation->accessibleDescription(), u"Возвышение по ходу стреловидного шва:"_s);
+    QCOMPARE(button(optionButtonName(14))->accessibleDescription(), u"Надглазничная выемка:"_s);
 }
 
 void WindowLayoutTest::tabVisitsTheThreeFieldsInTurn()
