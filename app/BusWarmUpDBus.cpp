@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BusWarmUp.h"
-#include "app/WarmUpThread.h"
 
 #include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -19,8 +19,13 @@ std::jthread warmUpSessionBus()
         return {};
     // Qt keeps one session connection per process and makes it once, under
     // a lock: the bridge's own call, on the window thread, waits for this one
-    // or finds its connection.
-    return startBeside([] { static_cast<void>(QDBusConnection::sessionBus()); });
+    // or finds its connection. The thread keeps the process's processors, and
+    // so does the thread Qt starts for its connections from it.
+    try {
+        return std::jthread([] { static_cast<void>(QDBusConnection::sessionBus()); });
+    } catch (const std::system_error &) {
+        return {};
+    }
 }
 
 void deliverAssistiveAnswers()

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FontWarmUp.h"
-#include "app/WarmUpThread.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -8,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace zorvel {
 
@@ -74,16 +74,17 @@ std::jthread warmUpFonts()
 {
     std::promise<std::optional<QString>> standIn;
     g_genericStandIn = standIn.get_future().share();
-    std::jthread thread = startBeside([standIn = std::move(standIn)]() mutable {
-        FcInit();
-        // The match costs the window thread a few tenths of a millisecond
-        // where it would otherwise come; here it is ready before it is asked
-        // for, whenever the application keeps the generic theme's font.
-        standIn.set_value(standInFor(GenericFamily));
-    });
-    if (!thread.joinable())
+    try {
+        return std::jthread([standIn = std::move(standIn)]() mutable {
+            FcInit();
+            // Made here, the match is ready before the window thread asks for
+            // it, whenever the application keeps the generic theme's font.
+            standIn.set_value(standInFor(GenericFamily));
+        });
+    } catch (const std::system_error &) {
         g_genericStandIn = {};
-    return thread;
+        return {};
+    }
 }
 
 void nameInstalledDefaultFamily()

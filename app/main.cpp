@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/DisplayPlugin.h"
 #include "app/FontWarmUp.h"
 #include "app/Startup.h"
 #include "settings/SettingsKey.h"
@@ -17,7 +16,6 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    zorvel::preloadDisplayPlugin();
     const std::jthread fonts = zorvel::warmUpFonts();
 
     // The key is made sure of before the application starts, so that the very first
