@@ -18,6 +18,7 @@
 //
 //   startup_compare [--runs N] [--check] [--bus none|own|both]
 //                   [--zorvel PATH] [--minimal PATH] [--wrapper PROGRAM]
+//   startup_compare --against PATH [--runs N] [--bus none|own|both] [--zorvel PATH]
 //
 // The two programs sit next to this one unless given. Without a display (no
 // DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) they run on Qt's offscreen
@@ -28,8 +29,15 @@
 // are compared. --check makes a missed goal the exit status (1); it needs at
 // least 30 runs. On an X display the pointer is first moved to the screen's
 // bottom-right corner (parkPointer).
+//
+// With --against, the program's start-up run is compared with another build
+// of it instead (one without some part of the start, say): the two run in N
+// pairs, in turns (one first, then the other), and what is printed is the
+// median of the pairs' differences, the other build's time less this one's,
+// for the first paint and the whole process. A pair runs close together, so
+// the machine's own drift over the minutes of a run falls out of the
+// difference.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -247,62 +255,92 @@ struct Verdict {
     bool met = true;
 };
 
+// What one bus setting's runs share: the session bus (one of the run's own,
+// or none in the environment) and one settings folder for every run of the
+// program, which its first run seeds; the rest start as every later start of
+// the program does. Both go with the object.
+class RunSetting
+{
+public:
+    bool start(const char *busName)
+    {
+        if (std::strcmp(busName, "own") == 0) {
+            m_bus.emplace();
+            if (!m_bus->start()) {
+                std::fprintf(stderr, "cannot start a session bus (dbus-daemon)\n");
+                return false;
+            }
+        } else {
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+        std::string root = (std::filesystem::temp_directory_path() / "zorvel-start-XXXXXX");
+        if (!mkdtemp(root.data())) {
+            std::perror("mkdtemp");
+            return false;
+        }
+        m_root = root;
+        return true;
+    }
+    ~RunSetting()
+    {
+        std::error_code ignored;
+        if (!m_root.empty())
+            std::filesystem::remove_all(m_root, ignored);
+    }
+    const char *busText() const
+    {
+        return m_bus ? "one of the run's own" : "none in the environment";
+    }
+    std::string root() const { return m_root.string(); }
+
+private:
+    std::optional<SessionBus> m_bus;
+    std::filesystem::path m_root;
+};
+
+// Runs every program once, not counted (the first run reads everything from
+// disk), then `runs` rounds of all of them, forwards and backwards in turn, so
+// that no program always follows the same one.
+bool runRounds(const std::vector<Program *> &programs, int runs, bool ownClock)
+{
+    for (Program *program : programs) {
+        if (!runOnce(*program, ownClock))
+            return false;
+    }
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            Program *program = programs[round % 2 ? programs.size() - 1 - k : k];
+            const auto sample = runOnce(*program, ownClock);
+            if (!sample)
+                return false;
+            program->samples.push_back(*sample);
+        }
+    }
+    return true;
+}
+
 // One round of all three programs in one bus setting; prints its table and
 // says whether the goals were met.
 Verdict compare(const char *busName, const std::vector<std::string> &wrapper,
                 const std::string &zorvelPath, const std::string &minimalPath, int runs)
 {
-    std::optional<SessionBus> bus;
-    if (std::strcmp(busName, "own") == 0) {
-        bus.emplace();
-        if (!bus->start()) {
-            std::fprintf(stderr, "cannot start a session bus (dbus-daemon)\n");
-            return {};
-        }
-    } else {
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    const bool ownClock = wrapper.empty();
-
-    // One settings folder for every run: the first run seeds it, the rest
-    // start as every later start of the program does.
-    std::string rootTemplate = (std::filesystem::temp_directory_path() / "zorvel-start-XXXXXX");
-    if (!mkdtemp(rootTemplate.data())) {
-        std::perror("mkdtemp");
+    RunSetting setting;
+    if (!setting.start(busName))
         return {};
-    }
-    const std::filesystem::path root = rootTemplate;
+    const bool ownClock = wrapper.empty();
     const auto command = [&wrapper](std::vector<std::string> words) {
         words.insert(words.begin(), wrapper.begin(), wrapper.end());
         return words;
     };
     Program bare {"bare window", command({minimalPath}), {}};
     Program oneLabel {"one-label window", command({minimalPath, "--label"}), {}};
-    Program zorvel {"Zorvel", command({zorvelPath, root.string()}), {}};
-
-    bool ok = true;
-    const std::array<Program *, 3> programs {&bare, &oneLabel, &zorvel};
-    // One run each first, not counted: the first reads everything from disk.
-    for (Program *program : programs)
-        ok = ok && runOnce(*program, ownClock);
-    for (int round = 0; round < runs && ok; ++round) {
-        // Forwards and backwards in turn, so that no program always follows
-        // the same one.
-        for (std::size_t k = 0; k < programs.size() && ok; ++k) {
-            Program *program = programs[round % 2 ? programs.size() - 1 - k : k];
-            const auto sample = runOnce(*program, ownClock);
-            ok = sample.has_value();
-            if (ok)
-                program->samples.push_back(*sample);
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    if (!ok)
+    Program zorvel {"Zorvel", command({zorvelPath, setting.root()}), {}};
+    const std::vector<Program *> programs {&bare, &oneLabel, &zorvel};
+    if (!runRounds(programs, runs, ownClock))
         return {};
 
-    std::printf("\nsession bus: %s; %d runs each, alternating; medians:\n",
-                bus ? "one of the run's own" : "none in the environment", runs);
+    std::printf("\nsession bus: %s; %d runs each, alternating; medians:\n", setting.busText(),
+                runs);
     std::printf("%-18s %16s %10s %10s %15s\n", "", "first paint, ms", "exit, ms", "CPU, ms",
                 "peak RSS, MiB");
     for (const Program *program : programs) {
@@ -344,12 +382,57 @@ Verdict compare(const char *busName, const std::vector<std::string> &wrapper,
     return verdict;
 }
 
+// The program's start-up run against another build of it, in `pairs` pairs
+// in one bus setting; prints the medians and the median of the pairs'
+// differences (the other build's time less this one's).
+bool comparePair(const char *busName, const std::string &zorvelPath, const std::string &againstPath,
+                 int pairs)
+{
+    RunSetting setting;
+    if (!setting.start(busName))
+        return false;
+    Program zorvel {"this build", {zorvelPath, setting.root()}, {}};
+    Program against {"the other build", {againstPath, setting.root()}, {}};
+    if (!runRounds({&zorvel, &against}, pairs, true))
+        return false;
+
+    std::printf("\nsession bus: %s; %d pairs, each program first in turn\n", setting.busText(),
+                pairs);
+    std::printf("%-40s %16s %10s %10s %15s\n", "medians:", "first paint, ms", "exit, ms", "CPU, ms",
+                "peak RSS, MiB");
+    for (const Program *program : {&zorvel, &against}) {
+        std::printf("%-40s %16.2f %10.2f %10.2f %15.2f\n", program->label,
+                    medianOf(*program, &Sample::firstPaintMs), medianOf(*program, &Sample::exitMs),
+                    medianOf(*program, &Sample::cpuMs), medianOf(*program, &Sample::peakRssMiB));
+    }
+    const auto differences = [&](double Sample::*field) {
+        std::vector<double> values;
+        int later = 0;
+        for (std::size_t i = 0; i < zorvel.samples.size(); ++i) {
+            const double difference = against.samples[i].*field - zorvel.samples[i].*field;
+            values.push_back(difference);
+            later += difference > 0;
+        }
+        return std::pair(median(values), later);
+    };
+    const auto [paint, paintLater] = differences(&Sample::firstPaintMs);
+    const auto [exit, exitLater] = differences(&Sample::exitMs);
+    const auto [cpu, cpuLater] = differences(&Sample::cpuMs);
+    std::printf("%-40s %16.2f %10.2f %10.2f\n",
+                "median of the pairs' differences (other - this):", paint, exit, cpu);
+    std::printf("%-40s %16d %10d %10d\n", "pairs where the other build took longer:", paintLater,
+                exitLater, cpuLater);
+    return true;
+}
+
 int usage()
 {
     std::fprintf(stderr,
                  "usage: startup_compare [--runs N] [--check] [--bus none|own|both]\n"
                  "                       [--zorvel PATH] [--minimal PATH] "
-                 "[--wrapper PROGRAM]\n");
+                 "[--wrapper PROGRAM]\n"
+                 "       startup_compare --against PATH [--runs N] [--bus none|own|both] "
+                 "[--zorvel PATH]\n");
     return 2;
 }
 
@@ -363,6 +446,7 @@ int main(int argc, char *argv[])
     std::string zorvelPath = beside("startup_zorvel");
     std::string minimalPath = beside("startup_minimal");
     std::vector<std::string> wrapper;
+    std::string againstPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -378,10 +462,15 @@ int main(int argc, char *argv[])
             minimalPath = argv[++i];
         else if (arg == "--wrapper" && hasValue)
             wrapper.push_back(argv[++i]);
+        else if (arg == "--against" && hasValue)
+            againstPath = argv[++i];
         else
             return usage();
     }
     if (runs < 1 || (busMode != "none" && busMode != "own" && busMode != "both"))
+        return usage();
+    // A pair of builds is compared on this machine's clock, without goals.
+    if (!againstPath.empty() && (check || !wrapper.empty()))
         return usage();
     if (check && runs < RunsForCheck) {
         std::fprintf(stderr, "startup_compare: --check needs at least %d runs\n", RunsForCheck);
@@ -404,6 +493,13 @@ int main(int argc, char *argv[])
         buses.push_back("none");
     if (busMode != "none")
         buses.push_back("own");
+    if (!againstPath.empty()) {
+        for (const char *bus : buses) {
+            if (!comparePair(bus, zorvelPath, againstPath, runs))
+                return 2;
+        }
+        return 0;
+    }
     bool allMet = true;
     for (const char *bus : buses) {
         const Verdict verdict = compare(bus, wrapper, zorvelPath, minimalPath, runs);
