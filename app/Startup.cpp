@@ -5,7 +5,7 @@
 #include "app/FontWarmUp.h"
 #include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
-#include "print/Printers.h"
+#include "print/DetachedTask.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QApplication>
@@ -214,10 +214,11 @@ bool endNeedsTeardown()
 
 int finishRun(int status)
 {
-    // A print service that answers lets a printer being made finish at once;
-    // one that has stalled holds it where it touches nothing, for as long as
-    // the service takes: the program does not wait for it.
-    if (Printers::waitForThreads(std::chrono::milliseconds(200)))
+    // A print service that answers lets a printer being made or a page on
+    // its way finish at once; one that has stalled holds that work where it
+    // touches nothing, for as long as the service takes: the program does not
+    // wait for it.
+    if (DetachedTasks::waitForAll(std::chrono::milliseconds(200)))
         return status;
     endProcessNow(status);
 }

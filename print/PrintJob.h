@@ -81,8 +81,6 @@ public:
     // Gives the job up: `finished` comes with Outcome::Cancelled, unless it
     // has come already.
     void cancel();
-    // Started and not finished.
-    bool isRunning() const { return m_running; }
 
     // How long a print service may take to accept a job: 30 s, or what a test sets.
     static std::chrono::milliseconds timeout();

@@ -6,7 +6,7 @@
 // is what the user is told. libcups itself is opened at the first print, on
 // the thread that sends (print/CupsLibrary.h).
 #include "print/CupsLibrary.h"
-#include "print/JobThread.h"
+#include "print/DetachedTask.h"
 #include "print/PrintJob.h"
 
 #include <QBuffer>
@@ -50,15 +50,14 @@ struct Answer {
     QString libraryProblem;
 };
 
-using Thread = JobThread<Answer>;
-using Shared = Thread::Shared;
+using Task = DetachedTask<Answer>;
 
 // How often a wait on the service looks whether the job was given up.
 constexpr double PollSeconds = 0.25;
 
 int keepWaiting(http_t *, void *data)
 {
-    return Thread::abandoned(*static_cast<Shared *>(data)) ? 0 : 1;
+    return static_cast<const TaskControl *>(data)->abandoned() ? 0 : 1;
 }
 
 const char *noPassword(const char *, http_t *, const char *, const char *, void *)
@@ -68,7 +67,7 @@ const char *noPassword(const char *, http_t *, const char *, const char *, void 
     return nullptr;
 }
 
-Answer submit(const Request &request, Shared &shared)
+Answer submit(const Request &request, TaskControl &control)
 {
     Answer answer;
     const CupsLibrary *cups = cupsLibrary(&answer.libraryProblem);
@@ -83,7 +82,7 @@ Answer submit(const Request &request, Shared &shared)
         answer.connectionError = errno;
         return answer;
     }
-    cups->httpSetTimeout(http, PollSeconds, keepWaiting, &shared);
+    cups->httpSetTimeout(http, PollSeconds, keepWaiting, &control);
 
     // The user's saved choices for the queue first, then the report's own.
     int optionCount = 0;
@@ -101,6 +100,12 @@ Answer submit(const Request &request, Shared &shared)
     optionCount = cups->cupsAddOption("media", "Letter", optionCount, &options);
     optionCount = cups->cupsAddOption("sides", request.sides.c_str(), optionCount, &options);
 
+    // Given up while the service was asked for the queue's choices: no job
+    // is asked for, which a stalled service would still read once it wakes.
+    if (control.abandoned()) {
+        cups->httpClose(http);
+        return answer;
+    }
     answer.stage = Answer::Stage::CreateJob;
     answer.jobId = cups->cupsCreateJob(http, request.printer.c_str(), request.title.c_str(),
                                        optionCount, options);
@@ -119,7 +124,7 @@ Answer submit(const Request &request, Shared &shared)
         cups->httpClose(http);
         return answer;
     };
-    if (Thread::abandoned(shared))
+    if (control.abandoned())
         return withdraw();
 
     answer.stage = Answer::Stage::SendDocument;
@@ -136,7 +141,7 @@ Answer submit(const Request &request, Shared &shared)
     // a failed write, which the answer then explains.
     answer.status = cups->cupsFinishDocument(http, request.printer.c_str());
     answer.connectionError = cups->httpError(http);
-    if (Thread::abandoned(shared))
+    if (control.abandoned())
         return withdraw();
     if (sent && answer.status <= IPP_STATUS_OK_CONFLICTING)
         answer.stage = Answer::Stage::Done;
@@ -202,8 +207,8 @@ const char *sidesOf(const QPrinter &printer, const PreparedPage &page)
 
 } // namespace
 
-struct PrintJob::Submission : Thread {
-    using Thread::Thread;
+struct PrintJob::Submission : Task {
+    using Task::Task;
 };
 
 void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
@@ -246,7 +251,7 @@ void PrintJob::submitToPrintService()
             finish(answer.stage == Answer::Stage::Done ? Outcome::Sent : Outcome::Failed,
                    messageFor(answer, printer));
         },
-        [request = std::move(request)](Shared &shared) { return submit(request, shared); }));
+        [request = std::move(request)](TaskControl &control) { return submit(request, control); }));
 }
 
 } // namespace zorvel

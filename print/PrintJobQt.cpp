@@ -5,7 +5,7 @@
 // and handing it to the spooler all may wait on the spooler, and under Wine on
 // CUPS behind it; none of it happens on the window's thread, and the report's
 // printer, which the print set-up and every preview share, is only read.
-#include "print/JobThread.h"
+#include "print/DetachedTask.h"
 #include "print/PrintJob.h"
 
 #include <QMarginsF>
@@ -28,8 +28,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using Notice = PrintJob::Notice;
-using Thread = JobThread<Notice>;
-using Shared = Thread::Shared;
+using Task = DetachedTask<Notice>;
 
 // What the thread takes along: values only, so that it never touches an
 // object of the program's, whatever happens to the program meanwhile.
@@ -101,7 +100,7 @@ void placeOnPaper(QPrinter &printer, QPageLayout::Orientation orientation)
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-Notice print(const Request &request, Shared &shared)
+Notice print(const Request &request, TaskControl &control)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(request.printer);
@@ -123,20 +122,15 @@ Notice print(const Request &request, Shared &shared)
     // here instead, a job given up meanwhile is never begun.
     std::unique_lock turn(spoolerTurn(), std::defer_lock);
     while (!turn.try_lock_for(std::chrono::milliseconds(250))) {
-        if (Thread::abandoned(shared))
+        if (control.abandoned())
             return Notice::Cancelled;
     }
     // Given up while the printer was being made or the turn awaited:
-    // nothing is begun.
-    {
-        const std::lock_guard lock(shared.mutex);
-        if (shared.abandoned)
-            return Notice::Cancelled;
-        // Qt's printer has no way to withdraw a document begun (its abort()
-        // does nothing on Windows, nor AbortDoc() under Wine): once begun,
-        // it goes to the spooler whenever the spooler answers.
-        shared.handedOver = true;
-    }
+    // nothing is begun. Qt's printer has no way to withdraw a document
+    // begun (its abort() does nothing on Windows, nor AbortDoc() under
+    // Wine): once begun, it goes to the spooler whenever the spooler answers.
+    if (!control.handOver())
+        return Notice::Cancelled;
     QPainter painter;
     if (!painter.begin(&printer))
         return Notice::CannotBegin;
@@ -150,8 +144,8 @@ Notice print(const Request &request, Shared &shared)
 
 } // namespace
 
-struct PrintJob::Submission : Thread {
-    using Thread::Thread;
+struct PrintJob::Submission : Task {
+    using Task::Task;
 };
 
 void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
@@ -186,7 +180,7 @@ void PrintJob::submitToPrintService()
             else
                 fail(answer);
         },
-        [request = std::move(request)](Shared &shared) { return print(request, shared); }));
+        [request = std::move(request)](TaskControl &control) { return print(request, control); }));
 }
 
 } // namespace zorvel

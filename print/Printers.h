@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "print/DetachedTask.h"
+
 #include <QObject>
 #include <QString>
-#include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,44 +55,28 @@ public:
     // `found` comes with the returned number once that look has ended,
     // whatever it found; current() is then the printer to use.
     int findAgain();
-
-    // The report's printer, waited for here: made, and found again where the
-    // one made has no queue. This waits on the print service in the calling
-    // thread; only the print set-up, which waits for the system's printer
-    // listing all the same, and tests ask for it. Never null.
-    QPrinter *waitForPrinter();
+    // The highest look that has ended.
+    int lastFound() const { return m_lastFound; }
 
     // A screen printer, or null while none is ready; screenPrinterReady comes
     // when one is. Lent for a preview's life and given back. The first call,
     // a run's first preview, starts the printers (start()).
     std::unique_ptr<QPrinter> takeScreenPrinter();
-    // A screen printer, waited for here. Screen printers are made without
-    // asking the print service where the platform allows (CUPS), so this
-    // wait is short there.
-    std::unique_ptr<QPrinter> waitForScreenPrinter();
+    // A screen printer is at hand for the next preview.
+    bool hasScreenPrinter() const { return !m_screenPrinters.empty(); }
     void returnScreenPrinter(std::unique_ptr<QPrinter> printer);
-
-    // Waits at most `bound` for every thread still making a printer, of any
-    // Printers, and says whether none is left. A program about to end asks
-    // first: a thread inside Qt's printer code while the process runs its
-    // exit code would meet Qt's printer support half torn down. Where no
-    // print command came, no thread ever started, and this returns at once.
-    static bool waitForThreads(std::chrono::milliseconds bound);
 
 signals:
     void found(int look);
     void screenPrinterReady();
 
 private:
-    // What the making threads share with this object; the last to let go
-    // frees it.
-    struct Hub;
+    using PrinterTask = DetachedTask<std::unique_ptr<QPrinter>>;
 
     void startLook(int look);
     void startScreenPrinter();
-    // Takes in what the threads have made.
-    void collect();
-    void adopt(int look, std::unique_ptr<QPrinter> printer);
+    void screenPrinterMade(int task, std::unique_ptr<QPrinter> printer);
+    void adopt(int task, int look, std::unique_ptr<QPrinter> printer);
 
     // The platform's part (PrintersCups.cpp, PrintersWin.cpp), on a thread
     // that is never the window's: a printer for the screen, made on it; and
@@ -99,11 +85,17 @@ private:
     static void prepareLookThread();
 
     QString m_title;
-    std::shared_ptr<Hub> m_hub;
+    // The printers being made, by a number of their own.
+    std::map<int, std::unique_ptr<PrinterTask>> m_tasks;
+    int m_lastTask = 0;
     std::unique_ptr<QPrinter> m_printer;
     // Printers replaced by one found again: a print set-up may still hold one.
     std::vector<std::unique_ptr<QPrinter>> m_replaced;
     bool m_started = false;
+    // Qt loads its print support with the first printer made, without a
+    // lock: looks start only once the first screen printer has come.
+    bool m_supportLoaded = false;
+    std::vector<int> m_looksWaiting;
     int m_lastLook = 0;
     int m_lastFound = 0;
     std::vector<std::unique_ptr<QPrinter>> m_screenPrinters;

@@ -37,8 +37,6 @@ public:
     void setPlacement(zorvel::LabelAnchor anchor, double anchorX, double top);
 
     double pointSize() const { return m_item.pointSize; }
-    bool isBold() const { return m_item.bold; }
-    bool isItalic() const { return m_item.italic; }
     void setFontStyle(double pointSize, bool bold, bool italic);
     // Arial of the label's size and style.
     QFont font() const;

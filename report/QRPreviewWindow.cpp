@@ -6,6 +6,7 @@
 #include "print/PrinterPage.h"
 #include "print/Printers.h"
 #include "report/OpenedPage.h"
+#include "report/PageViewInterface.h"
 #include "widgets/ReadImage.h"
 #include "widgets/SpokenNotice.h"
 
@@ -146,185 +147,10 @@ void fitFileColumns(QFileDialog &dialog)
         dialog.y());
 }
 
-// The page's text as a reader takes it in: line by line from the top, each
-// line's texts from the left. A text belongs to the line whose first text's
-// height its middle falls within, so a caption wrapped over two lines reads
-// with the option and the mark beside its first line.
-struct ReadingText {
-    QString text;
-    // Where each text starts in `text`, and its box on the sheet in mm.
-    QList<std::pair<int, QRectF>> spans;
-};
-
-ReadingText readingOrder(const zorvel::PreparedPage &page)
-{
-    QList<std::pair<QRectF, QString>> items;
-    for (const zorvel::PageItem &item : page.items) {
-        const QString text = item.text.simplified();
-        if (!text.isEmpty())
-            items.append({zorvel::itemRectMm(item), text});
-    }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto &a, const auto &b) { return a.first.top() < b.first.top(); });
-    QList<QList<std::pair<QRectF, QString>>> lines;
-    for (const auto &item : items) {
-        const double middle = item.first.center().y();
-        const QRectF &first = lines.isEmpty() ? QRectF() : lines.back().front().first;
-        if (lines.isEmpty() || middle < first.top() || middle > first.bottom())
-            lines.emplace_back();
-        lines.back().append(item);
-    }
-    ReadingText reading;
-    for (auto &line : lines) {
-        std::stable_sort(line.begin(), line.end(), [](const auto &a, const auto &b) {
-            return a.first.left() < b.first.left();
-        });
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (i > 0)
-                reading.text += u' ';
-            reading.spans.append({int(reading.text.size()), line[i].first});
-            reading.text += line[i].second;
-        }
-        reading.text += u'\n';
-    }
-    return reading;
-}
-
-// The preview's page view to an assistive tool: a read-only document whose
-// text is the page's, in reading order, each character placed where the page
-// shows it. Qt's own view offers an unnamed, empty area.
-class PageViewInterface : public QAccessibleWidget, public QAccessibleTextInterface
-{
-public:
-    PageViewInterface(QWidget *view, TQRPreviewWindow *window)
-        : QAccessibleWidget(view, QAccessible::Document)
-        , m_window(window)
-    { }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return u"Страница"_s;
-        if (t == QAccessible::Value)
-            return reading().text;
-        return QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = true;
-        state.multiLine = true;
-        state.selectableText = true;
-        return state;
-    }
-
-    void selection(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-    }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override { }
-    void removeSelection(int) override { }
-    void setSelection(int, int, int) override { }
-    int cursorPosition() const override { return m_cursor; }
-    void setCursorPosition(int position) override
-    {
-        m_cursor = std::clamp(position, 0, characterCount());
-    }
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString all = reading().text;
-        startOffset = std::clamp(startOffset, 0, int(all.size()));
-        endOffset = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, 0, int(all.size()));
-        return all.mid(startOffset, std::max(0, endOffset - startOffset));
-    }
-    int characterCount() const override { return int(reading().text.size()); }
-    QRect characterRect(int offset) const override
-    {
-        const ReadingText page = reading();
-        QRectF box;
-        for (const auto &[start, rect] : page.spans) {
-            if (start > offset)
-                break;
-            box = rect;
-        }
-        return onScreen(box);
-    }
-    int offsetAtPoint(const QPoint &point) const override
-    {
-        const ReadingText page = reading();
-        for (const auto &[start, rect] : page.spans) {
-            if (onScreen(rect).contains(point))
-                return start;
-        }
-        return -1;
-    }
-    void scrollToSubstring(int, int) override { }
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        Q_UNUSED(offset);
-        return {};
-    }
-
-private:
-    ReadingText reading() const
-    {
-        return m_window ? readingOrder(m_window->shownPage()) : ReadingText();
-    }
-    // A box on the sheet (mm) where the view shows it, in screen pixels.
-    QRect onScreen(const QRectF &mm) const
-    {
-        auto *view = qobject_cast<QGraphicsView *>(widget());
-        if (!view || !view->scene() || !m_window || mm.isNull())
-            return {};
-        // The page is the scene's largest item.
-        QRectF sheet;
-        for (const QGraphicsItem *item : view->scene()->items()) {
-            const QRectF rect = item->sceneBoundingRect();
-            if (rect.width() * rect.height() > sheet.width() * sheet.height())
-                sheet = rect;
-        }
-        if (sheet.isEmpty())
-            return {};
-        const bool portrait = m_window->shownPage().orientation == QPageLayout::Portrait;
-        const double widthMm = portrait ? zorvel::SheetWidthMm : zorvel::SheetHeightMm;
-        const double heightMm = portrait ? zorvel::SheetHeightMm : zorvel::SheetWidthMm;
-        const QRectF inScene(sheet.left() + mm.left() / widthMm * sheet.width(),
-                             sheet.top() + mm.top() / heightMm * sheet.height(),
-                             mm.width() / widthMm * sheet.width(),
-                             mm.height() / heightMm * sheet.height());
-        const QRect inView = view->mapFromScene(inScene).boundingRect();
-        return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
-    }
-
-    QPointer<TQRPreviewWindow> m_window;
-    int m_cursor = 0;
-};
-
-QAccessibleInterface *pageViewInterface(const QString &, QObject *object)
-{
-    if (!object || object->objectName() != u"pageView"_s || !object->isWidgetType())
-        return nullptr;
-    auto *view = static_cast<QWidget *>(object);
-    return new PageViewInterface(view, qobject_cast<TQRPreviewWindow *>(view->window()));
-}
-
 const auto PdfFilter = u"Документ PDF (*.pdf)"_s;
 const auto PageFilter = u"Подготовленная страница Зорвел (*.zpg)"_s;
 
 } // namespace
-
-TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent)
-    : TQRPreviewWindow(report, report.printers().waitForScreenPrinter(), parent)
-{ }
 
 TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
                                    std::unique_ptr<QPrinter> screenPrinter, QWidget *parent)
@@ -336,11 +162,6 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
     setWindowTitle(report.reportTitle());
     // The title is the main window's; a screen reader tells the two apart.
     setAccessibleDescription(u"Предварительный просмотр"_s);
-    static const bool pageReadable = [] {
-        QAccessible::installFactory(pageViewInterface);
-        return true;
-    }();
-    Q_UNUSED(pageReadable);
     // A preview never keeps the program running once the main window is gone.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -358,6 +179,8 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
     // it, and a screen reader reads it from there.
     if (auto *pageView = m_view->findChild<QGraphicsView *>()) {
         pageView->setObjectName(u"pageView"_s);
+        zorvel::makePageViewReadable(
+            pageView, [this]() -> const zorvel::PageReading & { return shownReading(); });
         m_view->setFocusProxy(pageView);
         pageView->setFocus(Qt::OtherFocusReason);
     }
@@ -456,7 +279,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
                      QKeySequence::keyBindings(QKeySequence::MoveToEndOfDocument),
                      [this] { m_view->setCurrentPage(m_view->pageCount()); });
 
-    QAction *printSetup
+    QAction *printSetup = m_printSetup
         = add("actionPrintSetup", previewIcon(u"page-setup"_s), u"&Настройка печати…"_s,
               u"Выбрать принтер, число копий, ориентацию и страницы"_s,
               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, &TQRPreviewWindow::printSetup);
@@ -509,12 +332,18 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
     m_printProgress->setObjectName(u"printProgress"_s);
     auto *progressLayout = new QHBoxLayout(m_printProgress);
     progressLayout->setContentsMargins(0, 0, 0, 0);
-    progressLayout->addWidget(new QLabel(u"Отправка на печать…"_s, m_printProgress));
-    auto *cancel = new QPushButton(u"Отменить"_s, m_printProgress);
-    cancel->setObjectName(u"cancelPrint"_s);
-    cancel->setToolTip(u"Не отправлять страницу на печать"_s);
-    connect(cancel, &QPushButton::clicked, this, &TQRPreviewWindow::cancelPrint);
-    progressLayout->addWidget(cancel);
+    m_progressText = new QLabel(m_printProgress);
+    m_progressText->setObjectName(u"printProgressText"_s);
+    progressLayout->addWidget(m_progressText);
+    m_cancelWaiting = new QPushButton(u"Отменить"_s, m_printProgress);
+    m_cancelWaiting->setObjectName(u"cancelPrint"_s);
+    connect(m_cancelWaiting, &QPushButton::clicked, this, [this] {
+        if (m_job)
+            cancelPrint();
+        else if (m_setupLook)
+            endSetupLook(u"Настройка печати отменена."_s);
+    });
+    progressLayout->addWidget(m_cancelWaiting);
     statusBar()->insertPermanentWidget(0, m_printProgress);
     m_printProgress->hide();
 
@@ -607,8 +436,16 @@ void TQRPreviewWindow::fitMaximised()
 void TQRPreviewWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        emit closed();
+    if (!event->isAccepted())
+        return;
+    // Gone for the user at once, though a preview closed under a newer one
+    // waits, hidden, for its turn to go: its print on the way and its look
+    // for a printer are let go, and nothing of them is told.
+    m_closed = true;
+    delete m_job.data();
+    endSetupLook({});
+    hideWaiting();
+    emit closed();
 }
 
 void TQRPreviewWindow::paintPreview(QPrinter *printer)
@@ -636,9 +473,7 @@ QString TQRPreviewWindow::printPage()
     m_job = job;
     m_printError.clear();
     connect(job, &zorvel::PrintJob::finished, this, &TQRPreviewWindow::printDone);
-    m_print->setEnabled(false);
-    m_printProgress->show();
-    statusBar()->clearMessage();
+    showWaiting(u"Отправка на печать…"_s, u"Не отправлять страницу на печать"_s);
     job->start();
     // A file, or a print that cannot begin, has ended already.
     return m_job ? QString() : m_printError;
@@ -655,8 +490,7 @@ void TQRPreviewWindow::printDone(zorvel::PrintJob::Outcome outcome, const QStrin
     if (m_job)
         m_job->deleteLater();
     m_job = nullptr;
-    m_printProgress->hide();
-    m_print->setEnabled(true);
+    hideWaiting();
     if (outcome == zorvel::PrintJob::Outcome::Failed) {
         m_printError = message;
         showMessage(message);
@@ -671,9 +505,76 @@ void TQRPreviewWindow::printDone(zorvel::PrintJob::Outcome outcome, const QStrin
 
 void TQRPreviewWindow::printSetup()
 {
-    // The one place that waits on the print service: Qt's dialog lists the
-    // system's printers in this thread all the same.
-    QPrinter *printer = source().printers().waitForPrinter();
+    if (m_job || m_setupLook)
+        return;
+    zorvel::Printers &printers = source().printers();
+    // Qt's dialog lists the system's printers in this thread, and a service
+    // that has stalled since the printer was made would hold the window for
+    // minutes: the service is asked first, away from this thread, as a print
+    // asks it, within the same limit, and given up by "Отменить". The dialog
+    // opens once that look has ended: a service that has just answered
+    // answers the dialog's listing at once.
+    m_setupLook = printers.findAgain();
+    showWaiting(u"Поиск принтеров…"_s, u"Не открывать настройку печати"_s);
+    m_setupFound = connect(&printers, &zorvel::Printers::found, this, [this, &printers](int look) {
+        if (look < m_setupLook || !printers.current())
+            return;
+        endSetupLook({});
+        // From the window's own loop, not inside the printers' signal, which
+        // a print of another preview may be waiting for too.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QPrinter *found = source().printers().current(); found && !m_closed)
+                    openPrintSetup(*found);
+            },
+            Qt::QueuedConnection);
+    });
+    m_setupDeadline = new QTimer(this);
+    m_setupDeadline->setSingleShot(true);
+    connect(m_setupDeadline, &QTimer::timeout, this, [this] {
+        endSetupLook({});
+        showMessage(u"Служба печати не отвечает: за %1 с она не назвала принтеры. Настройка "
+                    u"печати не открыта."_s.arg(std::chrono::duration_cast<std::chrono::seconds>(
+                                                    zorvel::PrintJob::timeout())
+                                                    .count()));
+    });
+    m_setupDeadline->start(zorvel::PrintJob::timeout());
+}
+
+void TQRPreviewWindow::endSetupLook(const QString &told)
+{
+    if (!m_setupLook)
+        return;
+    m_setupLook = 0;
+    disconnect(m_setupFound);
+    delete m_setupDeadline;
+    m_setupDeadline = nullptr;
+    hideWaiting();
+    if (!told.isEmpty())
+        statusBar()->showMessage(told, 5000);
+}
+
+void TQRPreviewWindow::showWaiting(const QString &text, const QString &cancelTip)
+{
+    m_progressText->setText(text);
+    m_cancelWaiting->setToolTip(cancelTip);
+    m_print->setEnabled(false);
+    m_printSetup->setEnabled(false);
+    m_printProgress->show();
+    statusBar()->clearMessage();
+}
+
+void TQRPreviewWindow::hideWaiting()
+{
+    m_printProgress->hide();
+    m_print->setEnabled(true);
+    m_printSetup->setEnabled(true);
+}
+
+void TQRPreviewWindow::openPrintSetup(QPrinter &found)
+{
+    QPrinter *printer = &found;
     // On the heap and behind a guard: should this window go while the
     // dialog's loop runs, it takes the dialog with it.
     const QPointer<TQRPreviewWindow> self(this);
@@ -700,8 +601,9 @@ void TQRPreviewWindow::printSetup()
     // The screen shows the sheet as it will print; its texts stay as they were.
     // An opened page keeps the orientation it was saved with.
     if (!m_opened && m_shownPage.orientation != orientation) {
-        m_shownPage.orientation = orientation;
-        m_view->updatePreview();
+        zorvel::PreparedPage turned = m_shownPage;
+        turned.orientation = orientation;
+        showPage(std::move(turned));
     }
 }
 
@@ -731,9 +633,8 @@ QString TQRPreviewWindow::openPage(const QString &path)
         showMessage(error);
         return error;
     }
-    m_shownPage = page;
-    m_opened = std::make_unique<zorvel::OpenedPage>(std::move(page), m_report);
-    m_view->updatePreview();
+    m_opened = std::make_unique<zorvel::OpenedPage>(page, m_report);
+    showPage(std::move(page));
     const QString opened = u"Открыта страница из файла «%1»."_s.arg(QFileInfo(path).fileName());
     statusBar()->showMessage(opened);
     m_notice->say(opened);
@@ -789,6 +690,8 @@ void TQRPreviewWindow::openInteractive()
 
 void TQRPreviewWindow::showMessage(const QString &text)
 {
+    if (m_closed)
+        return;
     // Not exec(): the message must not start a loop of its own inside the
     // preview's, and a test can find it and read it.
     auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
@@ -828,5 +731,19 @@ void TQRPreviewWindow::updateNavigation()
 
 QString TQRPreviewWindow::shownPageText() const
 {
-    return readingOrder(m_shownPage).text;
+    return shownReading().text;
+}
+
+const zorvel::PageReading &TQRPreviewWindow::shownReading() const
+{
+    if (!m_reading)
+        m_reading = zorvel::readingOf(m_shownPage);
+    return *m_reading;
+}
+
+void TQRPreviewWindow::showPage(zorvel::PreparedPage page)
+{
+    m_shownPage = std::move(page);
+    m_reading.reset();
+    m_view->updatePreview();
 }

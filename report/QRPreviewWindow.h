@@ -4,18 +4,22 @@
 #include "page/PreparedPage.h"
 #include "print/PrintJob.h"
 #include "report/PageSource.h"
+#include "report/PageViewInterface.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
 class QLabel;
 class QPrinter;
 class QPrintPreviewWidget;
+class QPushButton;
+class QTimer;
 
 // The report's preview window: the prepared page on screen with zoom, page
 // navigation, print set-up, printing, saving and opening of prepared pages.
@@ -41,9 +45,6 @@ class TQRPreviewWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Waits for a screen printer of the report's, made without the print
-    // service; Preview() has one ready.
-    explicit TQRPreviewWindow(zorvel::PageSource &report, QWidget *parent = nullptr);
     // `screenPrinter` paints the screen copy; it goes back to the report's
     // printers with the window.
     TQRPreviewWindow(zorvel::PageSource &report, std::unique_ptr<QPrinter> screenPrinter,
@@ -102,6 +103,13 @@ private:
     void fitMaximised();
     void paintPreview(QPrinter *printer);
     void printSetup();
+    void openPrintSetup(QPrinter &printer);
+    // Ends the look for the printer to set up, if one runs, telling `told`.
+    void endSetupLook(const QString &told);
+    // "Отправка на печать…" or "Поиск принтеров…" with "Отменить", while the
+    // window waits on the print service.
+    void showWaiting(const QString &text, const QString &cancelTip);
+    void hideWaiting();
     void printDone(zorvel::PrintJob::Outcome outcome, const QString &message);
     // Asks for a file to save to or open; empty when the user gave none or
     // the window went meanwhile.
@@ -110,6 +118,9 @@ private:
     void openInteractive();
     void showMessage(const QString &text);
     void updateNavigation();
+    // The page on show, read by assistive tools: measured once for each page.
+    const zorvel::PageReading &shownReading() const;
+    void showPage(zorvel::PreparedPage page);
     // What prints: the opened page once there is one, else the report.
     zorvel::PageSource &source() const;
 
@@ -120,6 +131,7 @@ private:
     std::unique_ptr<QPrinter> m_screenPrinter;
     QPrintPreviewWidget *m_view = nullptr;
     zorvel::PreparedPage m_shownPage;
+    mutable std::optional<zorvel::PageReading> m_reading;
 
     QActionGroup *m_zoomGroup = nullptr;
     QAction *m_fitPage = nullptr;
@@ -131,8 +143,18 @@ private:
     QAction *m_lastPage = nullptr;
     QLabel *m_pageLabel = nullptr;
     QAction *m_print = nullptr;
-    // "Отправка на печать…" with "Отменить", while m_job runs.
+    QAction *m_printSetup = nullptr;
+    // What the window waits for, with "Отменить": m_job, or the look for the
+    // printer to set up.
     QWidget *m_printProgress = nullptr;
+    QLabel *m_progressText = nullptr;
+    QPushButton *m_cancelWaiting = nullptr;
+    // The look for the printer to set up, while it runs.
+    int m_setupLook = 0;
+    QMetaObject::Connection m_setupFound;
+    QTimer *m_setupDeadline = nullptr;
+    // Closed by the user: nothing more is shown or told.
+    bool m_closed = false;
     QPointer<zorvel::PrintJob> m_job;
     // The outcome of a print that ended before printPage() returned.
     QString m_printError;

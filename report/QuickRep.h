@@ -30,7 +30,6 @@ public:
 
     // The caption of the preview window, the print job's and the PDF's title.
     QString reportTitle() const override { return m_title; }
-    void setReportTitle(const QString &title) { m_title = title; }
 
     // The paper is always Letter; the orientation is the one the print set-up
     // chose last (portrait until then). Margins never move anything.
@@ -51,10 +50,6 @@ public:
     // The run's printers, made away from the window's thread from the first
     // Preview() on (or the first print set-up, should one come first).
     zorvel::Printers &printers() override { return m_printers; }
-    // The run's printer: what the print set-up chooses (printer, copies,
-    // orientation, page range) stays with it until the program ends. Waits
-    // for it to be made (zorvel::Printers::waitForPrinter).
-    QPrinter *printer() { return m_printers.waitForPrinter(); }
 
     // Produces the page from the labels' captions as they stand, shows it in a
     // preview window of its own and returns when that window has closed or the

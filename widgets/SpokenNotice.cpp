@@ -37,7 +37,6 @@ SpokenNotice::SpokenNotice(QWidget *parent)
 
 void SpokenNotice::say(const QString &text)
 {
-    m_lastSaid = text;
     // Hidden first, so that every text comes as a notification that shows.
     hide();
     setAccessibleName(text);

@@ -11,6 +11,9 @@ namespace zorvel {
 // ignore changes of the name or the checked state of anything else, but they
 // speak a notification that comes on show. This one shows nothing to the eye:
 // an empty, transparent widget of one pixel in its parent's corner.
+//
+// A workaround for Qt before 6.8, which has no way to announce a text: it can
+// go once every build of the program has Qt 6.8's QAccessibleAnnouncementEvent.
 class SpokenNotice : public QWidget
 {
     Q_OBJECT
@@ -20,10 +23,6 @@ public:
     // Shows the notification again with `text` as its name; said even when
     // the text is the one said last.
     void say(const QString &text);
-    QString lastSaid() const { return m_lastSaid; }
-
-private:
-    QString m_lastSaid;
 };
 
 } // namespace zorvel

@@ -4,6 +4,7 @@
 // support. A run that never prints maps none of it. The test functions run in
 // this order in one process, each looking at what the ones before left mapped.
 #include "print/CupsLibrary.h"
+#include "print/DetachedTask.h"
 #include "print/Printers.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
@@ -65,7 +66,7 @@ void PrintLoadsTest::theReportLoadsNothingOfPrinting()
     const TQRZorvelForm report;
     QCoreApplication::processEvents();
     QCOMPARE(mapped({LibCups, CupsPrintSupport, ImageFormats}), QStringList());
-    QVERIFY(zorvel::Printers::waitForThreads(0ms));
+    QVERIFY(zorvel::DetachedTasks::waitForAll(0ms));
 }
 
 void PrintLoadsTest::theStartLoadsNothingOfPrintingAndTheFirstPrintCommandDoes()
@@ -76,7 +77,7 @@ void PrintLoadsTest::theStartLoadsNothingOfPrintingAndTheFirstPrintCommandDoes()
     zorvel::test::ProgramWindows windows(root.key());
     QVERIFY(QTest::qWaitForWindowExposed(&windows.form()));
     QCOMPARE(mapped({LibCups, CupsPrintSupport}), QStringList());
-    QVERIFY2(zorvel::Printers::waitForThreads(0ms),
+    QVERIFY2(zorvel::DetachedTasks::waitForAll(0ms),
              "a printer is being made before any print command");
     QCOMPARE(windows.report().printers().current(), nullptr);
 
@@ -85,7 +86,7 @@ void PrintLoadsTest::theStartLoadsNothingOfPrintingAndTheFirstPrintCommandDoes()
     // The report's printer is made meanwhile, away from the window's thread;
     // here the service named does not exist, so that takes no time.
     QTRY_VERIFY_WITH_TIMEOUT(windows.report().printers().current(), 10000);
-    QVERIFY(zorvel::Printers::waitForThreads(10s));
+    QVERIFY(zorvel::DetachedTasks::waitForAll(10s));
     const QStringList loaded = mapped({LibCups, CupsPrintSupport});
     qInfo() << "loaded by the first print command:" << loaded;
     QCOMPARE(loaded.size(), 2);

@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
 #include "print/CupsLibrary.h"
+#include "print/DetachedTask.h"
 #include "print/PrintJob.h"
 #include "print/Printers.h"
 #include "report/QRPreviewWindow.h"
@@ -17,6 +18,7 @@
 #include "tests/print/PrivateCups.h"
 #include "tests/support/PdfWords.h"
 #include "tests/support/ProgramWindows.h"
+#include "tests/support/WaitedPrinters.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -94,13 +97,14 @@ Told printAndWait(TQRPreviewWindow *window, int waitMs = 15000)
 {
     window->statusBar()->clearMessage();
     actionNamed(window, "actionPrint")->trigger();
-    QElapsedTimer clock;
-    clock.start();
-    Told told = toldIn(window);
-    while (!told.any() && clock.elapsed() < waitMs) {
-        QTest::qWait(20);
-        told = toldIn(window);
-    }
+    Told told;
+    // What was told, or nothing once the time is up.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            told = toldIn(window);
+            return told.any();
+        },
+        waitMs));
     return told;
 }
 
@@ -249,6 +253,9 @@ private slots:
     void secondPreviewWhileSendingOpensAtOnce();
     void cancelledPrintIsNotSent();
     void closingThePreviewWhileSendingEndsCleanly();
+    void previewClosedUnderANewerOneTellsNothing();
+    void printSetupNeverHoldsTheWindow_data();
+    void printSetupNeverHoldsTheWindow();
     void quittingWhileSendingEndsCleanly_data();
     void quittingWhileSendingEndsCleanly();
     void quitWhileSending();
@@ -313,7 +320,7 @@ void PrintServiceTest::acceptedPrintIsSentAsTheReportsJob()
     windows.mark(tagOf(1, OptionMale));
     const int jobsBefore = int(m_cups.completedJobs().size());
     // Two copies chosen in the print set-up.
-    windows.report().printer()->setCopyCount(2);
+    zorvel::test::waitForPrinter(windows.report().printers())->setCopyCount(2);
 
     Told told;
     windows.onPreview([&](TQRPreviewWindow *window) { told = printAndWait(window); });
@@ -413,13 +420,13 @@ void PrintServiceTest::stalledServiceLeavesTheWindowsAlive()
         actionNamed(window, "actionZoom100")->trigger();
         zoomTaken = qFuzzyCompare(window->previewWidget()->zoomFactor(), 1.0);
 
-        Told now = toldIn(window);
-        while (!now.any() && clock.elapsed() < 15000) {
-            QTest::qWait(20);
-            now = toldIn(window);
-        }
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                stalled = toldIn(window);
+                return stalled.any();
+            },
+            15000));
         waitedMs = clock.elapsed();
-        stalled = now;
         longestMs = heartbeat.longestMs();
         auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
         progressGone = progress && !progress->isVisible();
@@ -639,21 +646,20 @@ void PrintServiceTest::secondPreviewWhileSendingOpensAtOnce()
     int previewsWhileSending = 0;
     windows.onPreview([&](TQRPreviewWindow *window) {
         first = printAndWait(window);
-        // The spare screen printer is made meanwhile.
-        QTest::qWait(200);
+        // The spare screen printer, made meanwhile, is at hand.
+        QVERIFY(QTest::qWaitFor([&] { return windows.report().printers().hasScreenPrinter(); }));
         m_cups.pause();
         const Thaw thaw(m_cups.processId(), StallAtMost);
         const Heartbeat heartbeat;
         actionNamed(window, "actionPrint")->trigger();
         windows.print();
         previewsWhileSending = windows.previews();
-        QElapsedTimer clock;
-        clock.start();
-        stalled = toldIn(window);
-        while (!stalled.any() && clock.elapsed() < 15000) {
-            QTest::qWait(20);
-            stalled = toldIn(window);
-        }
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                stalled = toldIn(window);
+                return stalled.any();
+            },
+            15000));
         longestMs = heartbeat.longestMs();
         m_cups.resume();
     });
@@ -673,15 +679,18 @@ void PrintServiceTest::cancelledPrintIsNotSent()
     zorvel::test::ProgramWindows windows(root.key());
     Told first, told;
     bool progressGone = false;
+    const qsizetype jobsBefore = m_cups.completedJobs(0, 0).size();
     windows.onPreview([&](TQRPreviewWindow *window) {
         first = printAndWait(window);
+        QCOMPARE(m_cups.completedJobs(int(jobsBefore + 1)).size(), jobsBefore + 1);
         m_cups.pause();
         const Thaw thaw(m_cups.processId(), StallAtMost);
         window->statusBar()->clearMessage();
         actionNamed(window, "actionPrint")->trigger();
-        QTest::qWait(200);
         auto *cancel = window->findChild<QAbstractButton *>(u"cancelPrint"_s);
         QVERIFY(cancel);
+        // On its way to the stalled service.
+        QVERIFY(QTest::qWaitFor([&] { return window->isPrinting() && cancel->isVisible(); }));
         QTest::mouseClick(cancel, Qt::LeftButton);
         told = toldIn(window);
         auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
@@ -694,6 +703,8 @@ void PrintServiceTest::cancelledPrintIsNotSent()
     QCOMPARE(told.messages, QStringList());
     QCOMPARE(told.status, u"Печать отменена: страница не отправлена на принтер."_s);
     QVERIFY(progressGone);
+    // The service, back, prints nothing of it: only the first page came out.
+    QCOMPARE(m_cups.completedJobs(int(jobsBefore + 2), 3000).size(), jobsBefore + 1);
 }
 
 void PrintServiceTest::closingThePreviewWhileSendingEndsCleanly()
@@ -724,6 +735,128 @@ void PrintServiceTest::closingThePreviewWhileSendingEndsCleanly()
     qInfo("closing the preview took %lld ms", closeMs);
     QCOMPARE(told.status, u"Страница отправлена на печать."_s);
     QVERIFY2(closeMs < 2000, qPrintable(QString::number(closeMs)));
+}
+
+void PrintServiceTest::previewClosedUnderANewerOneTellsNothing()
+{
+    // A page on its way to the stalled service, the expert prints again from
+    // the main window and closes the first preview under the second: it is
+    // gone for him at once, its print let go; nothing of it is told, and
+    // nothing of it prints once the service is back.
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    const qsizetype jobsBefore = m_cups.completedJobs(0, 0).size();
+    Told first, toldAfter;
+    bool wasPrinting = false, stillPrinting = true, secondShown = false;
+    windows.onPreview([&](TQRPreviewWindow *older) {
+        first = printAndWait(older);
+        QCOMPARE(m_cups.completedJobs(int(jobsBefore + 1)).size(), jobsBefore + 1);
+        m_cups.pause();
+        const Thaw thaw(m_cups.processId(), StallAtMost);
+        older->statusBar()->clearMessage();
+        actionNamed(older, "actionPrint")->trigger();
+        wasPrinting = older->isPrinting();
+        windows.onPreview([&](TQRPreviewWindow *newer) {
+            secondShown = newer->isVisible();
+            older->close();
+            stillPrinting = older->isPrinting();
+            m_cups.resume();
+            // Past the limit, when the print would have told its outcome.
+            QTest::qWait(int(PrintJob::timeout().count()) + 500);
+            toldAfter = toldIn(older);
+            newer->close();
+        });
+        windows.print();
+    });
+    windows.print();
+
+    QCOMPARE(first.status, u"Страница отправлена на печать."_s);
+    QVERIFY(wasPrinting);
+    QVERIFY(secondShown);
+    QVERIFY(!stillPrinting);
+    QCOMPARE(toldAfter.messages, QStringList());
+    QCOMPARE(toldAfter.status, QString());
+    QCOMPARE(m_cups.completedJobs(int(jobsBefore + 2), 3000).size(), jobsBefore + 1);
+}
+
+void PrintServiceTest::printSetupNeverHoldsTheWindow_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("Отменить pressed") << true;
+    QTest::newRow("the limit reached") << false;
+}
+
+void PrintServiceTest::printSetupNeverHoldsTheWindow()
+{
+    // The service stalls before "Настройка печати…" is pressed: the window
+    // goes on answering while the service is asked, and the dialog, which
+    // would list the printers in the window's thread, never opens on it.
+    QFETCH(bool, cancelled);
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    qint64 longestMs = -1;
+    bool waiting = false, dialogMet = false, gone = false, reopened = false;
+    QString waitingText;
+    Told told;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        // Met by a timer, which runs inside a dialog's loop too.
+        QTimer meet;
+        meet.setInterval(10);
+        connect(&meet, &QTimer::timeout, window, [&] {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                dialogMet = true;
+                dialog->reject();
+            }
+        });
+        meet.start();
+        QVERIFY(QTest::qWaitFor([&] { return windows.report().printers().current(); }));
+        m_cups.pause();
+        {
+            const Thaw thaw(m_cups.processId(), StallAtMost);
+            const Heartbeat heartbeat;
+            actionNamed(window, "actionPrintSetup")->trigger();
+            auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
+            QVERIFY(progress);
+            waiting = progress->isVisible();
+            if (auto *text = progress->findChild<QLabel *>(u"printProgressText"_s))
+                waitingText = text->text();
+            if (cancelled) {
+                QTest::qWait(500);
+                QTest::mouseClick(progress->findChild<QAbstractButton *>(u"cancelPrint"_s),
+                                  Qt::LeftButton);
+            } else {
+                static_cast<void>(QTest::qWaitFor([&] { return !progress->isVisible(); }, 15000));
+            }
+            told = toldIn(window);
+            gone = !progress->isVisible();
+            longestMs = heartbeat.longestMs();
+        }
+        m_cups.resume();
+        // With the service back the dialog opens.
+        const bool metDuringTheStall = dialogMet;
+        dialogMet = false;
+        actionNamed(window, "actionPrintSetup")->trigger();
+        reopened = QTest::qWaitFor([&] { return dialogMet; }, 15000);
+        dialogMet = metDuringTheStall;
+    });
+    windows.print();
+
+    qInfo("print set-up on a stalled service: the event loop's longest pause %lld ms; told %s",
+          longestMs, qPrintable((told.messages + QStringList {told.status}).join(u" | "_s)));
+    QVERIFY(waiting);
+    QCOMPARE(waitingText, u"Поиск принтеров…"_s);
+    QVERIFY2(longestMs < 200, qPrintable(u"the window froze for %1 ms"_s.arg(longestMs)));
+    QVERIFY(!dialogMet);
+    QVERIFY(gone);
+    if (cancelled) {
+        QCOMPARE(told.messages, QStringList());
+        QCOMPARE(told.status, u"Настройка печати отменена."_s);
+    } else {
+        QCOMPARE(told.messages,
+                 QStringList {u"Служба печати не отвечает: за 3 с она не назвала принтеры. "
+                              u"Настройка печати не открыта."_s});
+    }
+    QVERIFY(reopened);
 }
 
 void PrintServiceTest::quittingWhileSendingEndsCleanly_data()
@@ -783,7 +916,6 @@ void PrintServiceTest::quitWhileSending()
             freeze();
         }
         actionNamed(window, "actionPrint")->trigger();
-        QTest::qWait(200);
         auto *progress = window->findChild<QWidget *>(u"printProgress"_s);
         sending = progress && progress->isVisible();
         QCoreApplication::quit();
@@ -898,7 +1030,7 @@ void PrintServiceTest::endJustAfterTheStart()
             windows.report().printers().start();
     }
     if (!printed)
-        QVERIFY2(Printers::waitForThreads(0ms), "a run that never printed made a printer");
+        QVERIFY2(DetachedTasks::waitForAll(0ms), "a run that never printed made a printer");
     std::fflush(nullptr);
     std::exit(zorvel::finishRun(0));
 }

@@ -8,6 +8,7 @@
 // them. Where no namespace can be made, the test is skipped.
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
+#include "tests/support/WaitedPrinters.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,10 +130,10 @@ void FullDiskTest::failedWriteKeepsTheOldFile()
 
     TQRZorvelForm report;
     report.QRLabelFio->setCaption(u"Иванов И. И."_s);
-    TQRPreviewWindow preview(report);
+    TQRPreviewWindow preview(report, zorvel::test::waitForScreenPrinter(report.printers()));
     QString error;
     if (how == u"print"_s) {
-        QPrinter &printer = *report.printer();
+        QPrinter &printer = *zorvel::test::waitForPrinter(report.printers());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         error = preview.printPage();

@@ -5,6 +5,7 @@
 
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
+#include "tests/support/WaitedPrinters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -246,9 +247,9 @@ void PageFileTest::pageFilledToTheFieldsMaximumReopens()
     // And through the window, as the user saves and opens it.
     QTemporaryDir dir;
     const QString path = dir.filePath(u"полная.zpg"_s);
-    TQRPreviewWindow preview(report);
+    TQRPreviewWindow preview(report, zorvel::test::waitForScreenPrinter(report.printers()));
     QCOMPARE(preview.savePage(path), QString());
-    TQRPreviewWindow reopened(report);
+    TQRPreviewWindow reopened(report, zorvel::test::waitForScreenPrinter(report.printers()));
     QCOMPARE(reopened.openPage(path), QString());
     QVERIFY(reopened.shownPage() == page);
 }

@@ -6,6 +6,7 @@
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/PdfWords.h"
+#include "tests/support/WaitedPrinters.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -79,7 +80,7 @@ QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 
 QPrinter *pdfPrinter(TQuickRep &report, const QString &path)
 {
-    QPrinter *printer = report.printer();
+    QPrinter *printer = zorvel::test::waitForPrinter(report.printers());
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
     return printer;
@@ -502,9 +503,14 @@ void PreviewTest::printSetupChoicesStay()
     pdfPrinter(report, path);
     bool accepted = false;
     runInPreview(report, [&](TQRPreviewWindow *window) {
-        QTimer::singleShot(200, window, [&accepted] {
+        // Met by a timer, which runs inside the dialog's loop.
+        auto *meet = new QTimer(window);
+        meet->setInterval(10);
+        connect(meet, &QTimer::timeout, window, [meet, &accepted] {
             auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+            if (!dialog)
+                return;
+            meet->stop();
             QCOMPARE(dialog->windowTitle(), u"Настройка печати"_s);
             // Its button reads as a message box's does.
             QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok);
@@ -517,13 +523,17 @@ void PreviewTest::printSetupChoicesStay()
             dialog->accept();
             accepted = true;
         });
+        meet->start();
         actionNamed(window, "actionPrintSetup")->trigger();
+        // The dialog opens once the print service has been asked, away from
+        // the window's thread.
+        QVERIFY(QTest::qWaitFor([&accepted] { return accepted; }));
         window->close();
     });
     QVERIFY(accepted);
     // Still the report's printer, still Letter in full-page mode, whatever
     // paper the dialog put in place.
-    QPrinter *printer = report.printer();
+    QPrinter *printer = zorvel::test::waitForPrinter(report.printers());
     QCOMPARE(printer->copyCount(), 3);
     QCOMPARE(printer->pageLayout().pageSize().id(), QPageSize::Letter);
     QVERIFY(printer->fullPage());
@@ -536,7 +546,7 @@ void PreviewTest::printSetupChoicesStay()
     runInPreview(report, [&](TQRPreviewWindow *window) {
         auto close = qScopeGuard([window] { window->close(); });
         QCOMPARE(window->printPage(), QString());
-        QCOMPARE(report.printer()->copyCount(), 3);
+        QCOMPARE(zorvel::test::waitForPrinter(report.printers())->copyCount(), 3);
     });
     QVERIFY(QFile::exists(path));
 }
@@ -556,7 +566,8 @@ void PreviewTest::secondPreviewUnwindsLastInFirstOut()
             QCOMPARE(second->shownPage().items.last().text, u"второй"_s);
             // Closing the older one first: it waits for the newer one.
             first->close();
-            QTest::qWait(50);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             QVERIFY(returned.isEmpty());
             QCOMPARE(report.previewWindows(), QList<TQRPreviewWindow *> {second});
             second->close();

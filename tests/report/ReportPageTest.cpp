@@ -6,6 +6,7 @@
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/PdfWords.h"
+#include "tests/support/WaitedPrinters.h"
 
 #include <QAction>
 #include <QFile>
@@ -569,7 +570,7 @@ void ReportPageTest::printerGetsLetterFullPage()
     // What accepting a CUPS print dialog leaves behind on the report's
     // printer: A4, landscape, margins. The user then prints from the preview.
     TQRZorvelForm report;
-    QPrinter &printer = *report.printer();
+    QPrinter &printer = *zorvel::test::waitForPrinter(report.printers());
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString path = m_dir.filePath(u"printed.pdf"_s);
     printer.setOutputFileName(path);
@@ -578,7 +579,7 @@ void ReportPageTest::printerGetsLetterFullPage()
     printer.setFullPage(false);
     printer.setDocName(u"Документ"_s);
 
-    TQRPreviewWindow preview(report);
+    TQRPreviewWindow preview(report, zorvel::test::waitForScreenPrinter(report.printers()));
     preview.findChild<QAction *>(u"actionPrint"_s)->trigger();
     QVERIFY(!preview.findChild<QMessageBox *>());
     QVERIFY(QFile::exists(path));
@@ -600,14 +601,14 @@ void ReportPageTest::landscapeChosenInPrintSetup()
 {
     // The one paper choice the report takes from the print set-up.
     TQRZorvelForm report;
-    QPrinter &printer = *report.printer();
+    QPrinter &printer = *zorvel::test::waitForPrinter(report.printers());
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString path = m_dir.filePath(u"landscape.pdf"_s);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
 
     report.setOrientation(QPageLayout::Landscape);
-    TQRPreviewWindow preview(report);
+    TQRPreviewWindow preview(report, zorvel::test::waitForScreenPrinter(report.printers()));
     preview.findChild<QAction *>(u"actionPrint"_s)->trigger();
     QVERIFY(!preview.findChild<QMessageBox *>());
     QVERIFY(QFile::exists(path));
@@ -626,14 +627,14 @@ void ReportPageTest::landscapeChosenInPrintSetup()
 void ReportPageTest::pageRangeWithoutThePagePrintsNothing()
 {
     TQRZorvelForm report;
-    QPrinter &printer = *report.printer();
+    QPrinter &printer = *zorvel::test::waitForPrinter(report.printers());
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString path = m_dir.filePath(u"range.pdf"_s);
     printer.setOutputFileName(path);
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 3);
 
-    TQRPreviewWindow preview(report);
+    TQRPreviewWindow preview(report, zorvel::test::waitForScreenPrinter(report.printers()));
     const QString error = preview.printPage();
     QVERIFY(!error.isEmpty());
     // The user reads why in the preview.

@@ -7,6 +7,7 @@
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
+#include "tests/support/WaitedPrinters.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QAction>
@@ -68,21 +69,25 @@ Outcome pressPrint(TQRPreviewWindow *window)
 // as the user sees it, in front of everything, and must close it.
 bool runPrintSetup(TQRPreviewWindow *window, const std::function<void(QPrintDialog *)> &whileOpen)
 {
+    // The dialog opens once the printer to set up has been looked for, away
+    // from the window's thread; the timer that meets it runs inside its loop.
     bool seen = false;
-    QTimer::singleShot(0, window, [&] {
+    QTimer meet;
+    meet.setInterval(10);
+    QObject::connect(&meet, &QTimer::timeout, window, [&] {
         auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            // Never leave a loop running: whatever is in front goes.
-            if (QWidget *front = QApplication::activeModalWidget())
-                front->close();
+        if (!dialog || seen)
             return;
-        }
         seen = true;
+        meet.stop();
         whileOpen(dialog);
         if (dialog->isVisible())
             dialog->reject();
     });
+    meet.start();
     actionNamed(window, "actionPrintSetup")->trigger();
+    // Checked once the dialog's loop has ended.
+    QTest::qWaitFor([&seen] { return seen; }, 30'000);
     return seen;
 }
 
@@ -148,7 +153,8 @@ void NoPrinterTest::printWithoutPrintService()
     windows.onPreview([&](TQRPreviewWindow *window) {
         first = pressPrint(window);
         // A print that could not begin leaves the printer free for new choices.
-        stateAfterFailure = windows.report().printer()->printerState();
+        stateAfterFailure
+            = zorvel::test::waitForPrinter(windows.report().printers())->printerState();
 
         // The preview goes on: it still shows its page and follows the zoom.
         previewShown = window->isVisible();

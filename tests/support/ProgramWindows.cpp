@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/ProgramWindows.h"
 
+#include "print/DetachedTask.h"
 #include "print/Printers.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
@@ -36,7 +37,7 @@ ProgramWindows::~ProgramWindows()
 {
     // Longer than the program waits: a loaded machine's print service of
     // the test's own may take its time; one a test has stalled is left.
-    Printers::waitForThreads(std::chrono::seconds(2));
+    DetachedTasks::waitForAll(std::chrono::seconds(2));
 }
 
 QAbstractButton *ProgramWindows::optionButton(int tag) const

@@ -7,6 +7,7 @@
 #include "report/QRLabel.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
+#include "tests/support/WaitedPrinters.h"
 #include "tests/ui/AccessibilityOn.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/AboutBox.h"
@@ -824,7 +825,7 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
     QTemporaryDir folder;
     const QString path = folder.filePath(u"page.pdf"_s);
     if (action == u"actionPrint"_s) {
-        QPrinter *printer = QRZorvelForm->printer();
+        QPrinter *printer = zorvel::test::waitForPrinter(QRZorvelForm->printers());
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
     }
