@@ -15,7 +15,7 @@ libcups2 qt6-translations-l10n fonts-liberation2 fonts-liberation
 
 packages="
 build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev
+qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev
 libxcb1-dev
 fonts-liberation2 fonts-liberation
 libgtest-dev libbenchmark-dev
