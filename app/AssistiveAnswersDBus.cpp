@@ -1,32 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/BusWarmUp.h"
+#include "app/AssistiveAnswers.h"
 
 #include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QGuiApplication>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
 namespace zorvel {
-
-std::jthread warmUpSessionBus()
-{
-    // The platforms whose accessibility bridge speaks AT-SPI over the bus.
-    const QString platform = QGuiApplication::platformName();
-    if (platform != u"xcb"_s && !platform.startsWith(u"wayland"_s))
-        return {};
-    // Qt keeps one session connection per process and makes it once, under
-    // a lock: the bridge's own call, on the window thread, waits for this one
-    // or finds its connection. The thread keeps the process's processors, and
-    // so does the thread Qt starts for its connections from it.
-    try {
-        return std::jthread([] { static_cast<void>(QDBusConnection::sessionBus()); });
-    } catch (const std::system_error &) {
-        return {};
-    }
-}
 
 void deliverAssistiveAnswers()
 {

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/BusWarmUp.h"
+#include "app/AssistiveAnswers.h"
 
 namespace zorvel {
 
 // Windows's accessibility needs no bus.
-std::jthread warmUpSessionBus()
-{
-    return {};
-}
-
 void deliverAssistiveAnswers() { }
 
 } // namespace zorvel

@@ -3,12 +3,33 @@
 
 #include "report/QRZorvelForm.h"
 #include "ui/AboutBox.h"
+#include "ui/AccessibleCommands.h"
+#include "ui/WindowStyle.h"
 #include "ui/ZorvelPolForm.h"
+
+#include <QCoreApplication>
 
 namespace zorvel {
 
+void prepareApplication()
+{
+    // Before any widget exists, so that each is given its interface and its
+    // style as it is made.
+    installAccessibleCommands();
+    installWindowStyle();
+    // The menu bar stays in the window on every desktop. Where the desktop
+    // offers a global menu bar (a com.canonical.AppMenu.Registrar on the
+    // session bus), Qt would hand the menu over to it and hide the window's
+    // own; the keys that open the menu (Alt, F10), what a screen reader finds
+    // in the window and the window's look are those of the menu bar in it.
+    // Qt then also leaves out the call to the session bus, made while the
+    // window is built, that looks for such a menu bar.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+}
+
 ProgramWindows::ProgramWindows(const SettingsKey &settings)
 {
+    prepareApplication();
     m_form = std::make_unique<TZorvelPolForm>(settings);
     ZorvelPolForm = m_form.get();
     m_about = std::make_unique<TAboutBox>(m_form.get());

@@ -11,6 +11,13 @@ namespace zorvel {
 
 class SettingsKey;
 
+// What the whole application needs before the first of the program's windows
+// is made: the assistive tools' interfaces of our own, the window style, and
+// the menu bar kept in its window. ProgramWindows calls it before it makes the
+// main window; a test that makes one of the windows on its own calls it
+// first. Once done, it does nothing.
+void prepareApplication();
+
 // The program's three windows, made once each and in this order: the main
 // window (the first window made: closing it ends the run), the About box over
 // it, and the report. While they live, the globals ZorvelPolForm, AboutBox and

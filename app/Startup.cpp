@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
 
-#include "app/BusWarmUp.h"
-#include "app/FontWarmUp.h"
+#include "app/AssistiveAnswers.h"
 #include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
 #include "print/DetachedTask.h"
@@ -61,7 +60,7 @@ void handOn(QtMsgType type, const QMessageLogContext &context, const QString &me
 void holdUntilStarted(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtFatalMsg) {
-        // The font warm-up thread may speak meanwhile.
+        // Qt may speak from a thread of its own meanwhile.
         const std::lock_guard lock(g_heldMutex);
         g_held.emplace_back(type, context.category ? context.category : "",
                             context.file ? context.file : "", message);
@@ -169,7 +168,6 @@ std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
 
 int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
 {
-    const std::jthread bus = warmUpSessionBus();
     QApplication::setApplicationName(QString::fromUtf8(AppTitle));
     QApplication::setDesktopFileName(u"zorvel"_s);
 
@@ -178,7 +176,6 @@ int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
     QTranslator qtTexts;
     if (qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
-    nameInstalledDefaultFamily();
 
     // The first window made is the main window; closing it ends the program,
     // previews included, since those do not keep the program running.

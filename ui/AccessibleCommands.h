@@ -13,7 +13,10 @@ namespace zorvel {
 // - the option buttons: radio buttons, one of three in their row, named with
 //   their feature;
 // - the navigation buttons: page tabs; the panels: named groups.
-// Installed once; the widgets themselves are Qt's as ever.
+// Installed once, by the start-up (prepareApplication) before the first
+// window; the widgets themselves are Qt's as ever. The queued presses stand in
+// for Qt's accessibility bridge, which answers a tool's press only once the
+// action has returned; they can go once the bridge answers first.
 void installAccessibleCommands();
 
 } // namespace zorvel

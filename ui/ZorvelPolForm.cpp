@@ -5,7 +5,6 @@
 #include "core/ProgramTexts.h"
 #include "settings/SettingsKey.h"
 #include "ui/AboutBox.h"
-#include "ui/AccessibleCommands.h"
 #include "ui/DownButton.h"
 #include "ui/FeatureCaption.h"
 #include "ui/FontFamily.h"
@@ -13,7 +12,6 @@
 #include "ui/Pictures.h"
 #include "ui/RowGeometry.h"
 #include "ui/ScreenPlace.h"
-#include "ui/WindowStyle.h"
 #include "ui_ZorvelPolForm.h"
 #include "widgets/SpokenNotice.h"
 
@@ -24,7 +22,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -109,35 +106,6 @@ std::optional<QFont> nameFieldFont(QFont field)
     return field;
 }
 
-// Makes, for this thread, every face the window's first frame draws with (of
-// the rows, only the panel on show), by measuring a word of Russian and a
-// figure in each. The first widget made asks for its accessible interface,
-// which on Linux waits for the session bus; the connection was begun on a
-// thread of its own as the application started, and this work, needed for
-// the first frame in any case, is done while it is on its way instead of
-// after it.
-void prepareFirstFrameFonts(const QFont &windowFont, int panelOnShow)
-{
-    std::vector<QFont> fonts {QApplication::font("QMenuBar"), fieldFont(windowFont)};
-    if (const auto nameFont = nameFieldFont(fonts.back()))
-        fonts.push_back(*nameFont);
-    std::vector<int> captionPixels {SectionCaptionPixels, BoneCaptionPixels, StripCaptionPixels,
-                                    VerdictPixels, OptionCaptionPixels};
-    for (const RowGeometry &row : rowGeometries()) {
-        if (static_cast<int>(FeatureCatalogue()[row.feature].panel) == panelOnShow)
-            captionPixels.insert(captionPixels.end(),
-                                 {row.male.captionPixels, row.female.captionPixels});
-    }
-    std::sort(captionPixels.begin(), captionPixels.end());
-    captionPixels.erase(std::unique(captionPixels.begin(), captionPixels.end()),
-                        captionPixels.end());
-    for (const int pixels : captionPixels)
-        fonts.push_back(timesBold(pixels));
-    const QString sample = u"Пол: 0"_s;
-    for (const QFont &font : fonts)
-        QFontMetrics(font).horizontalAdvance(sample);
-}
-
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -181,19 +149,6 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     , ui(std::make_unique<Ui::TZorvelPolForm>())
     , m_settings(settings)
 {
-    // Before any widget exists, so that each is given its interface and its
-    // style from the start.
-    installAccessibleCommands();
-    installWindowStyle();
-    // The menu bar stays in the window on every desktop. Where the desktop
-    // offers a global menu bar (a com.canonical.AppMenu.Registrar on the
-    // session bus), Qt would hand the menu over to it and hide the window's
-    // own; the keys that open the menu (Alt, F10), what a screen reader finds
-    // in the window and the window's look are those of the menu bar in it.
-    // Qt then also leaves out the call to the session bus, made while the
-    // window is built, that looks for such a menu bar.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    prepareFirstFrameFonts(font(), m_currentPanel);
     ui->setupUi(this);
     // Resizable, with minimise and close but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -396,10 +351,8 @@ void TZorvelPolForm::setUpResultStrip()
     }
     // The expert's field is made editable only once it has its font: the
     // line edit it then makes lays its text out at once, so it does so once,
-    // in the field's face. In the window's face, where that is still Qt's
-    // generic "Sans Serif" (the program names the installed face at start,
-    // nameInstalledDefaultFamily), Qt would first sort every installed font
-    // for a stand-in.
+    // in the field's face. In the window's face, Qt's generic "Sans Serif",
+    // Qt would first sort every installed font for a stand-in.
     ui->ComboBox1->setEditable(true);
     if (const auto nameFont = nameFieldFont(inputFont)) {
         ui->ComboBox1->lineEdit()->setFont(*nameFont);

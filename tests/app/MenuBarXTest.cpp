@@ -7,6 +7,7 @@
 // reader find it.
 //
 // Skipped (exit code 77) where no Xvfb or no dbus-daemon can start.
+#include "app/ProgramWindows.h"
 #include "tests/support/PrivateX.h"
 #include "tests/support/SettingsRoot.h"
 #include "ui/ZorvelPolForm.h"
@@ -52,6 +53,7 @@ void MenuBarXTest::menuBarStaysInTheWindow()
     }
 
     const zorvel::test::SettingsRoot root;
+    zorvel::prepareApplication();
     TZorvelPolForm form(root.key());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
