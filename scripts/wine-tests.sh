@@ -19,7 +19,9 @@
 #
 #   scripts/wine-tests.sh
 #
-# ZORVEL_WINDOWS_PROGRAM=0: step 1 only (the default, 1, runs all three).
+# ZORVEL_WINDOWS_PROGRAM=0: step 1 only (the default, 1, runs all three); a
+# failure where every test is required (ZORVEL_REQUIRE_ALL, as .ci/run sets),
+# as is the installed program's test reporting itself skipped.
 #
 # ZORVEL_WIN_BUILD: build folder of step 1 (default build-win/ in the
 # repository); ZORVEL_WIN_QT_BUILD: of steps 2 and 3 (default build-win-qt/);
@@ -39,6 +41,9 @@ qt_build=${ZORVEL_WIN_QT_BUILD:-$root/build-win-qt}
 jobs=${ZORVEL_JOBS:-$(nproc)}
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
+# every_test_required, as the tests have it.
+# shellcheck source-path=SCRIPTDIR source=../tests/support/testscript.sh
+. "$root/tests/support/testscript.sh"
 say() { printf 'wine-tests: %s\n' "$*"; }
 fail() {
     say "$*" >&2
@@ -129,6 +134,10 @@ ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300 -j 
     || status=1
 
 if [ "${ZORVEL_WINDOWS_PROGRAM:-1}" = 0 ]; then
+    if every_test_required; then
+        say "FAILED: required but skipped: the whole program for Windows (ZORVEL_WINDOWS_PROGRAM=0)" >&2
+        exit 1
+    fi
     say "the whole program for Windows is not tried (ZORVEL_WINDOWS_PROGRAM=0)"
     exit "$status"
 fi
@@ -172,7 +181,8 @@ if ! grep -Eq '^ *Test +#[0-9]+: wine_installed$' <<<"$registered"; then
     "$root/tests/wine/installed.sh" "$msi" "${reference[@]}" --newer "$newer" </dev/null || e2e=$?
     case $e2e in
     0) say "installer and installed program: passed in $(since "$started") s" ;;
-    77) say "installer and installed program: skipped (see above)" ;;
+    77) say "installer and installed program: skipped (see above)"
+        ! every_test_required || status=1 ;;
     *) status=1 ;;
     esac
 fi

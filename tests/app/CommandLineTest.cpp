@@ -2,6 +2,8 @@
 // The built program asked what it is, and started where it cannot run: it
 // answers or ends with one line of its own, never with Qt's abort, and never
 // writes the machine's settings meanwhile.
+#include "tests/support/RequiredSkip.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -155,11 +157,11 @@ void CommandLineTest::startsInAPrivateMachine()
     const QString unshare = QStandardPaths::findExecutable(u"unshare"_s);
     const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
     if (unshare.isEmpty() || setpriv.isEmpty())
-        QSKIP("unshare and setpriv (util-linux) are needed");
+        ZORVEL_SKIP_MISSING("unshare and setpriv (util-linux) are needed");
     const Run probe = run(unshare, {u"--mount"_s, u"--propagation"_s, u"private"_s, u"true"_s},
                           withoutDisplay());
     if (probe.crashed || probe.exitCode != 0)
-        QSKIP("No mount namespace of our own here (not root?)");
+        ZORVEL_SKIP_MISSING("No mount namespace of our own here (not root?)");
 
     QString script = u"set -e; mount -t tmpfs -o mode=0755 zorvel-test /etc/xdg; "_s;
     if (!arrange.isEmpty())

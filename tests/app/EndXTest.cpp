@@ -7,9 +7,10 @@
 // its text and its Ctrl+C by keys.
 //
 // The test starts an Xvfb of its own; where none can start it reports itself
-// skipped (exit code 77).
+// skipped (exit code 77), or failed where every test is required.
 #include "app/Startup.h"
 #include "tests/support/PrivateX.h"
+#include "tests/support/RequiredSkip.h"
 #include "tests/support/SettingsRoot.h"
 #include "ui/ZorvelPolForm.h"
 
@@ -109,8 +110,7 @@ int main(int argc, char **argv)
     if (!isChild) {
         x.emplace();
         if (x->display().empty()) {
-            std::fputs("app_end_x: SKIPPED: no X server could start (Xvfb)\n", stderr);
-            return 77;
+            return zorvel::test::skipProgram("app_end_x", "no X server could start (Xvfb)");
         }
         setenv("DISPLAY", x->display().c_str(), 1);
     }

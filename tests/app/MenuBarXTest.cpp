@@ -6,9 +6,11 @@
 // window; the program's stays in the window, where its keys and a screen
 // reader find it.
 //
-// Skipped (exit code 77) where no Xvfb or no dbus-daemon can start.
+// Skipped (exit code 77) where no Xvfb or no dbus-daemon can start, or failed
+// where every test is required.
 #include "app/ProgramWindows.h"
 #include "tests/support/PrivateX.h"
+#include "tests/support/RequiredSkip.h"
 #include "tests/support/SettingsRoot.h"
 #include "ui/ZorvelPolForm.h"
 
@@ -17,7 +19,6 @@
 #include <QDBusConnectionInterface>
 #include <QMenuBar>
 #include <QTest>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +50,7 @@ void MenuBarXTest::menuBarStaysInTheWindow()
         QMenuBar plain;
         plain.addMenu(u"Файл"_s);
         if (!plain.isNativeMenuBar())
-            QSKIP("this Qt hands no menu bar over to a global menu here");
+            ZORVEL_SKIP_MISSING("this Qt hands no menu bar over to a global menu here");
     }
 
     const zorvel::test::SettingsRoot root;
@@ -68,16 +69,12 @@ void MenuBarXTest::menuBarStaysInTheWindow()
 int main(int argc, char **argv)
 {
     const zorvel::test::PrivateX x;
-    if (x.display().empty()) {
-        std::fputs("app_menu_x: SKIPPED: no X server could start (Xvfb)\n", stderr);
-        return 77;
-    }
+    if (x.display().empty())
+        return zorvel::test::skipProgram("app_menu_x", "no X server could start (Xvfb)");
     const zorvel::test::PrivateServer bus(
         {"dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
-    if (bus.line().empty()) {
-        std::fputs("app_menu_x: SKIPPED: no session bus could start (dbus-daemon)\n", stderr);
-        return 77;
-    }
+    if (bus.line().empty())
+        return zorvel::test::skipProgram("app_menu_x", "no session bus could start (dbus-daemon)");
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.line().c_str(), 1);

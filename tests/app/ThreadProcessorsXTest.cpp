@@ -10,9 +10,10 @@
 // thread whose processors differ from its own at its start.
 //
 // The test starts an Xvfb of its own; where none can start it reports itself
-// skipped (exit code 77).
+// skipped (exit code 77), or fails where every test is required.
 #include "app/Startup.h"
 #include "tests/support/PrivateX.h"
+#include "tests/support/RequiredSkip.h"
 #include "tests/support/SettingsRoot.h"
 #include "ui/ZorvelPolForm.h"
 
@@ -90,7 +91,7 @@ void ThreadProcessorsXTest::everyThreadKeepsTheProcessorsOfTheStart()
     CPU_ZERO(&processors);
     QCOMPARE(sched_getaffinity(0, sizeof processors, &processors), 0);
     if (CPU_COUNT(&processors) < 2)
-        QSKIP("this test is given one processor: no thread could have fewer");
+        ZORVEL_SKIP_MISSING("this test is given one processor: no thread could have fewer");
 
     std::optional<zorvel::test::PrivateServer> bus;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -99,7 +100,7 @@ void ThreadProcessorsXTest::everyThreadKeepsTheProcessorsOfTheStart()
         bus.emplace(std::vector<std::string> {"dbus-daemon", "--session", "--nofork",
                                               "--print-address={fd}"});
         if (bus->line().empty())
-            QSKIP("no session bus could start (dbus-daemon)");
+            ZORVEL_SKIP_MISSING("no session bus could start (dbus-daemon)");
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, QString::fromStdString(bus->line()));
     } else {
         // A bus that is not there, so that libdbus starts no daemon that
@@ -149,10 +150,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet(ChildVariable))
         return childRun(argc, argv);
     const zorvel::test::PrivateX x;
-    if (x.display().empty()) {
-        std::fputs("app_threads_x: SKIPPED: no X server could start (Xvfb)\n", stderr);
-        return 77;
-    }
+    if (x.display().empty())
+        return zorvel::test::skipProgram("app_threads_x", "no X server could start (Xvfb)");
     setenv("DISPLAY", x.display().c_str(), 1);
     QCoreApplication app(argc, argv);
     ThreadProcessorsXTest test;

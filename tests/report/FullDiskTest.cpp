@@ -8,6 +8,7 @@
 // them. Where no namespace can be made, the test is skipped.
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
+#include "tests/support/RequiredSkip.h"
 #include "tests/support/WaitedPrinters.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ void FullDiskTest::fill(qint64 leftBytes)
 void FullDiskTest::init()
 {
     if (!g_noNamespace.isEmpty())
-        QSKIP(qPrintable(g_noNamespace));
+        ZORVEL_SKIP_MISSING(qPrintable(g_noNamespace));
 }
 
 void FullDiskTest::cleanup()

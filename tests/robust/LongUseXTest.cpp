@@ -14,13 +14,14 @@
 // to catch one.
 //
 // The test starts an Xvfb of its own; where none can start it reports itself
-// skipped (exit code 77).
+// skipped (exit code 77), or failed where every test is required.
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/robust/Resident.h"
 #include "tests/support/PrivateX.h"
 #include "tests/support/ProgramWindows.h"
+#include "tests/support/RequiredSkip.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -174,10 +174,8 @@ void LongUseXTest::printAndEscape()
 int main(int argc, char **argv)
 {
     const zorvel::test::PrivateX x;
-    if (x.display().empty()) {
-        std::fputs("robust_long_use_x: SKIPPED: no X server could start (Xvfb)\n", stderr);
-        return 77;
-    }
+    if (x.display().empty())
+        return zorvel::test::skipProgram("robust_long_use_x", "no X server could start (Xvfb)");
     setenv("DISPLAY", x.display().c_str(), 1);
     zorvel::test::useXcbWithoutSessionBus();
     QApplication app(argc, argv);

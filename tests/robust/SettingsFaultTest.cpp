@@ -9,6 +9,7 @@
 #include "settings/SettingsKey.h"
 #include "tests/robust/Resident.h"
 #include "tests/support/ProgramWindows.h"
+#include "tests/support/RequiredSkip.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QApplication>
@@ -212,8 +213,9 @@ void SettingsFaultTest::faults()
         const int fd = ::open(nativePath.constData(), O_RDONLY);
         if (fd >= 0) {
             ::close(fd);
-            QSKIP("This process reads a mode-000 file even with CAP_DAC_OVERRIDE lowered "
-                  "(capset refused?); the row \"path through a file\" shows a refused open.");
+            ZORVEL_SKIP_MISSING(
+                "This process reads a mode-000 file even with CAP_DAC_OVERRIDE lowered "
+                "(capset refused?); the row \"path through a file\" shows a refused open.");
         }
         QCOMPARE(errno, EACCES);
         break;
