@@ -14,14 +14,15 @@
 # everything after the build runs chrooted into the overlay. The real machine's
 # files this package could touch are compared before and after. Needs root
 # (the overlay, the chroot, dpkg); without it, or without mount namespaces,
-# the test reports itself skipped (exit 77).
+# the test reports itself skipped (exit 77), or fails where every test is
+# required (ZORVEL_REQUIRE_ALL, tests/support/testscript.sh).
 #
 # Other apt and dpkg runs on the machine may go on meanwhile: the test shares
 # no state with them. It copies dpkg's database once, holding dpkg's locks as
 # apt takes them, and builds and installs against that copy only; the chroot
 # has apt state of its own (no package lists: everything the package needs is
 # installed already). Should the locks stay taken past a bounded wait, the
-# test reports itself skipped.
+# test reports itself skipped (or fails, as above).
 #
 # Environment:
 #   ZORVEL_PACKAGE_KEEP=1             keep the work folder even on success
@@ -29,17 +30,14 @@
 set -eu
 
 # The chroot holds a copy of this script and of the library in the layout of
-# the tree, so every stage finds it the same way.
+# the tree, so every stage finds it the same way. It gives note, skip and fail.
+test_name=package
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$(dirname "$0")/../support/xsession.sh"
 
 # What the first start writes: the four names the list must show.
 default_names="Воронцов А.В.|Белова Н.С.|Громов И.П.|Ларионова Е.М."
 conffile=/etc/xdg/Talvex/Morindal.conf
-
-note() { echo "package: $*"; }
-skip() { echo "package: SKIPPED: $*" >&2; exit 77; }
-fail() { echo "package: FAILED: $*" >&2; exit 1; }
 
 # ---------------------------------------------------------------------------
 # Outside: tools, the two builds, lintian, the namespace, the real machine.
@@ -74,7 +72,7 @@ outer() {
     if [ "$status" -ne 0 ]; then
         rm -rf "$work"
         [ "$status" -eq 77 ] || fail "could not copy dpkg's database"
-        exit 77
+        skip "$snapshot_skipped"
     fi
     (cd "$source" && dpkg-checkbuilddeps --admindir="$work/admin/dpkg") \
         || fail "the build dependencies are missing (scripts/setup.sh)"
@@ -188,7 +186,7 @@ build_and_check() {
 # no apt or dpkg run is halfway through its changes. The locks are held only
 # while copying, well under a second; waiting for them ends after
 # ZORVEL_PACKAGE_LOCK_WAIT seconds, and then the test reports itself skipped
-# (returns 77).
+# (returns 77, snapshot_skipped saying why).
 snapshot_dpkg() {
     mkdir "$1"
     wait_s=${ZORVEL_PACKAGE_LOCK_WAIT:-120}
@@ -215,8 +213,7 @@ signal.alarm(0)
 sys.exit(subprocess.call(sys.argv[2:]))
 PYTHON
     if [ "$lock_status" -eq 77 ]; then
-        echo "package: SKIPPED: another apt or dpkg run held dpkg's locks for $wait_s s," \
-            "so no consistent copy of the package database could be taken" >&2
+        snapshot_skipped="another apt or dpkg run held dpkg's locks for $wait_s s, so no consistent copy of the package database could be taken"
         return 77
     fi
     [ "$lock_status" -eq 0 ] || return "$lock_status"
@@ -225,7 +222,7 @@ PYTHON
     audit=$(dpkg --admindir="$1/dpkg" --audit 2>&1) || true
     if [ -n "$audit" ]; then
         printf '%s\n' "$audit" | sed 's/^/  | /' >&2
-        echo "package: SKIPPED: dpkg's database on this machine has unfinished work" >&2
+        snapshot_skipped="dpkg's database on this machine has unfinished work"
         return 77
     fi
 }
@@ -309,7 +306,7 @@ in_namespace() {
     mkdir -m 755 "$root$inside" "$root$inside/package" "$root$inside/support"
     cp "$0" "$root$inside/package/package-test.sh"
     cp "$(dirname "$0")/../support/xsession.sh" "$(dirname "$0")/../support/jobs.sh" \
-        "$root$inside/support/"
+        "$(dirname "$0")/../support/testscript.sh" "$root$inside/support/"
     cp "$work/layout.txt" "$1" "$2" "$5" "${5%.dsc}.tar.xz" "$root$inside/"
     chmod 644 "$root$inside"/*.deb "$root$inside"/*.dsc "$root$inside"/*.tar.xz
     status=0

@@ -10,21 +10,18 @@
 #
 # Usage: atspi.sh ZORVEL_BINARY
 # Skipped (exit 77) where AT-SPI cannot start here: tools missing, no
-# namespace, or no accessibility bus coming up.
+# namespace, or no accessibility bus coming up; failed instead where every
+# test is required (ZORVEL_REQUIRE_ALL, tests/support/testscript.sh).
 set -eu
 
+test_name=atspi
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$here/../support/xsession.sh"
 
-skip() {
-    echo "atspi: SKIPPED: $*" >&2
-    exit 77
-}
-
 outer() {
     binary=$1
-    [ -x "$binary" ] || { echo "atspi: no program at '$binary'" >&2; exit 1; }
+    need_program "$binary"
     need_tools Xvfb xdotool dbus-launch pdftotext unshare mount mountpoint timeout
     launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
@@ -47,31 +44,17 @@ inner() {
 
     eval "$(dbus-launch --sh-syntax)" || skip "dbus-launch could not start a session bus"
     "$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &
-    tries=50
-    until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || skip "the accessibility bus did not come up"
-        sleep 0.1
-    done
+    wait_for_quietly 5 accessibility_bus || skip "the accessibility bus did not come up"
 
-    (
-        cd "$work/out"
-        exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-            LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 CUPS_SERVER="$work/no-cups.sock" "$binary"
-    ) >"$work/zorvel.log" 2>&1 &
-    program=$!
+    start_program "$work" in_dir "$work/out" exec env QT_QPA_PLATFORM=xcb \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+        CUPS_SERVER="$work/no-cups.sock" "$binary" >"$work/zorvel.log" 2>&1
 
     status=0
     timeout 90 /usr/bin/python3 "$here/atspi_check.py" "$work/out/appendix.pdf" "$program" \
         || status=$?
     if [ "$status" -eq 0 ]; then
-        tries=100
-        while kill -0 "$program" 2>/dev/null; do
-            tries=$((tries - 1))
-            [ "$tries" -gt 0 ] || { echo "atspi: FAILED: the program did not end" >&2; exit 1; }
-            sleep 0.1
-        done
+        wait_for 10 "the program to end" ended
     elif [ "$status" -ne 77 ] && [ -s "$work/zorvel.log" ]; then
         echo "atspi: the program said:" >&2
         tail -n 40 "$work/zorvel.log" | sed 's/^/  | /' >&2
@@ -79,9 +62,4 @@ inner() {
     exit "$status"
 }
 
-if [ "${1-}" = --in-namespace ]; then
-    shift
-    inner "$@"
-else
-    outer "$@"
-fi
+run_test "$@"

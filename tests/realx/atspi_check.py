@@ -7,17 +7,27 @@
 # printed page alike.
 #
 # Usage: atspi_check.py PDF_PATH PROGRAM_PID
-# Exit status: 0 passed, 1 failed, 77 skipped (AT-SPI not reachable).
+# Exit status: 0 passed, 1 failed, 77 skipped (AT-SPI not reachable); a skip
+# fails where every test is required, as tests/support/testscript.sh's does.
 import os
 import subprocess
 import sys
 import time
 
+
+def skip(why):
+    if os.environ.get("ZORVEL_REQUIRE_ALL", "") not in ("", "0"):
+        print(f"atspi: FAILED: required but skipped: {why} (ZORVEL_REQUIRE_ALL is set)",
+              file=sys.stderr, flush=True)
+        sys.exit(1)
+    print(f"atspi: SKIPPED: {why}", file=sys.stderr, flush=True)
+    sys.exit(77)
+
+
 try:
     import pyatspi
 except ImportError:
-    print("atspi: SKIPPED: python3-pyatspi is not installed", file=sys.stderr)
-    sys.exit(77)
+    skip("python3-pyatspi is not installed")
 
 PDF, PID = sys.argv[1], int(sys.argv[2])
 
@@ -135,8 +145,7 @@ def showing(node):
 try:
     pyatspi.Registry.getDesktop(0).childCount
 except Exception as error:  # no accessibility bus
-    print(f"atspi: SKIPPED: the accessibility bus cannot be reached: {error}", file=sys.stderr)
-    sys.exit(77)
+    skip(f"the accessibility bus cannot be reached: {error}")
 
 wait_for("the program on the accessibility bus", program, 20)
 frame = wait_for("the main window on the accessibility bus", main_frame, 20)

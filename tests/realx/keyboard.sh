@@ -10,40 +10,25 @@
 # maximised and whole.
 #
 # Usage: keyboard.sh ZORVEL_BINARY
-# Skipped (exit 77) where a tool is missing or no private namespace can be made.
+# Skipped (exit 77) where a tool is missing or no private namespace can be
+# made; failed instead where every test is required (ZORVEL_REQUIRE_ALL).
 set -eu
 
+test_name=keyboard
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$here/../support/xsession.sh"
 # shellcheck source-path=SCRIPTDIR source=wmsession.sh
 . "$here/wmsession.sh"
 
-skip() {
-    echo "keyboard: SKIPPED: $*" >&2
-    exit 77
-}
-
-note() {
-    echo "keyboard: $*"
-}
-
-fail() {
-    echo "keyboard: FAILED: $*" >&2
-    if [ -s "${work-}/appendix.txt" ]; then
-        echo "keyboard: the printed page:" >&2
-        sed 's/^/  | /' "$work/appendix.txt" >&2
-    fi
-    if [ -s "${log-}" ]; then
-        echo "keyboard: the program said:" >&2
-        tail -n 40 "$log" | sed 's/^/  | /' >&2
-    fi
-    exit 1
+failure_details() {
+    show_file "the printed page" "${work-}/appendix.txt"
+    show_file "the program said" "${log-}" 40
 }
 
 outer() {
     binary=$1
-    [ -x "$binary" ] || { echo "keyboard: no program at '$binary'" >&2; exit 1; }
+    need_program "$binary"
     need_tools Xvfb xdotool xprop openbox pdftotext unshare mount mountpoint timeout
     run_private keyboard "$binary"
 }
@@ -169,9 +154,4 @@ inner() {
     note "passed"
 }
 
-if [ "${1-}" = --in-namespace ]; then
-    shift
-    inner "$@"
-else
-    outer "$@"
-fi
+run_test "$@"

@@ -13,40 +13,28 @@
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
-# namespace, no accessibility bus, or Orca saying nothing.
+# namespace, no accessibility bus, or Orca saying nothing; failed instead
+# where every test is required (ZORVEL_REQUIRE_ALL).
 set -eu
 
+test_name=orca
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$here/../support/xsession.sh"
 # shellcheck source-path=SCRIPTDIR source=wmsession.sh
 . "$here/wmsession.sh"
 
-skip() {
-    echo "orca: SKIPPED: $*" >&2
-    exit 77
-}
-
-note() {
-    echo "orca: $*"
-}
-
-fail() {
-    echo "orca: FAILED: $*" >&2
+failure_details() {
     if [ -s "${speech-}" ]; then
-        echo "orca: Orca said, last:" >&2
+        echo "$test_name: Orca said, last:" >&2
         grep -a 'SPEECH OUTPUT:' "$speech" | tail -n 25 | sed 's/^/  | /' >&2
     fi
-    if [ -s "${log-}" ]; then
-        echo "orca: the program said:" >&2
-        tail -n 20 "$log" | sed 's/^/  | /' >&2
-    fi
-    exit 1
+    show_file "the program said" "${log-}" 20
 }
 
 outer() {
     binary=$1
-    [ -x "$binary" ] || { echo "orca: no program at '$binary'" >&2; exit 1; }
+    need_program "$binary"
     need_tools Xvfb xdotool xprop openbox orca speech-dispatcher dbus-launch dbus-send unshare \
         mount mountpoint timeout
     launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
@@ -58,6 +46,12 @@ outer() {
 spoken() {
     count=$(grep -ac 'SPEECH OUTPUT:' "$speech" 2>/dev/null) || true
     echo "${count:-0}"
+}
+
+# orca_started: true once Orca has said something, or has ended, after
+# which it never will.
+orca_started() {
+    [ "$(spoken)" -gt 0 ] || ! kill -0 "$orca" 2>/dev/null
 }
 
 # said_since N TEXT: true once a speech line after the first N holds TEXT.
@@ -126,12 +120,8 @@ inner() {
         </dev/null >"$work/speech-dispatcher.log" 2>&1 || true
     # Orca that finds no socket yet spawns a server of its own, in its own
     # locale, which may be one the C library lacks.
-    tries=100
-    until [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ]; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || skip "speech-dispatcher did not start"
-        sleep 0.1
-    done
+    wait_for_quietly 10 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" \
+        || skip "speech-dispatcher did not start"
     # Orca writes its debug file through a buffer that fills only after many
     # events, so that what it said last may not be there yet. On a terminal
     # Python writes a line at a time: Orca runs on one of script(1)'s, with
@@ -140,23 +130,14 @@ inner() {
         "exec orca -u '$work/prefs' --debug-file /dev/tty" "$speech" \
         </dev/null >"$work/orca.log" 2>&1 &
     orca=$!
-    tries=200
-    until [ "$(spoken)" -gt 0 ]; do
-        tries=$((tries - 1))
-        if [ "$tries" -le 0 ] || ! kill -0 "$orca" 2>/dev/null; then
-            skip "Orca did not start speaking"
-        fi
-        sleep 0.1
-    done
+    wait_for_quietly 20 orca_started || true
+    [ "$(spoken)" -gt 0 ] || skip "Orca did not start speaking"
     note "Orca runs on $DISPLAY"
 
     before=$(spoken)
-    (
-        cd "$work/out"
-        exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-            LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 CUPS_SERVER="$work/no-cups.sock" "$binary"
-    ) >"$log" 2>&1 &
-    program=$!
+    start_program "$work" in_dir "$work/out" exec env QT_QPA_PLATFORM=xcb \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+        CUPS_SERVER="$work/no-cups.sock" "$binary" >"$log" 2>&1
     wait_for 20 "the main window" find_window "Зорвел"
     main=$found
     wait_for 10 "the main window to have the focus" active "$main"
@@ -194,9 +175,4 @@ inner() {
     note "passed"
 }
 
-if [ "${1-}" = --in-namespace ]; then
-    shift
-    inner "$@"
-else
-    outer "$@"
-fi
+run_test "$@"

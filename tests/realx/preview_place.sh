@@ -7,39 +7,28 @@
 # preview's fit of that rounding for a resize that ended its maximising.
 #
 # Usage: preview_place.sh ZORVEL_BINARY
-# Skipped (exit 77) where a tool is missing or no private namespace can be made.
+# Skipped (exit 77) where a tool is missing or no private namespace can be
+# made; failed instead where every test is required (ZORVEL_REQUIRE_ALL).
 set -eu
 
+test_name=preview_place
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$here/../support/xsession.sh"
 # shellcheck source-path=SCRIPTDIR source=wmsession.sh
 . "$here/wmsession.sh"
 
-skip() {
-    echo "preview_place: SKIPPED: $*" >&2
-    exit 77
-}
-
-note() {
-    echo "preview_place: $*"
-}
-
-fail() {
-    echo "preview_place: FAILED: ${screen-}: $*" >&2
+failure_details() {
+    [ -z "${screen-}" ] || echo "$test_name: on the screen $screen" >&2
     if [ -n "${preview-}" ]; then
-        echo "preview_place: the preview's state: $(net_state "$preview")" >&2
+        echo "$test_name: the preview's state: $(net_state "$preview")" >&2
     fi
-    if [ -s "${log-}" ]; then
-        echo "preview_place: the program said:" >&2
-        tail -n 20 "$log" | sed 's/^/  | /' >&2
-    fi
-    exit 1
+    show_file "the program said" "${log-}" 20
 }
 
 outer() {
     binary=$1
-    [ -x "$binary" ] || { echo "preview_place: no program at '$binary'" >&2; exit 1; }
+    need_program "$binary"
     need_tools Xvfb xdotool xprop xwininfo openbox unshare mount mountpoint timeout
     run_private preview_place "$binary"
 }
@@ -103,9 +92,4 @@ inner() {
     note "passed"
 }
 
-if [ "${1-}" = --in-namespace ]; then
-    shift
-    inner "$@"
-else
-    outer "$@"
-fi
+run_test "$@"

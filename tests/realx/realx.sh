@@ -13,20 +13,13 @@
 # The machine-wide settings folder is never touched: the program runs in a
 # mount namespace of its own with an empty tmpfs over /etc/xdg, so its first
 # start seeds that private copy. Where no such namespace can be made, the test
-# is skipped (exit 77) rather than run against the real /etc.
+# is skipped (exit 77) rather than run against the real /etc; where every
+# test is required (ZORVEL_REQUIRE_ALL), it fails instead.
 set -eu
 
+test_name=realx
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$(dirname "$0")/../support/xsession.sh"
-
-skip() {
-    echo "realx: SKIPPED: $*" >&2
-    exit 77
-}
-
-note() {
-    echo "realx: $*"
-}
 
 # ---------------------------------------------------------------------------
 # Outside the namespace: check the tools, make the namespace, and afterwards
@@ -34,7 +27,7 @@ note() {
 # ---------------------------------------------------------------------------
 outer() {
     binary=$1
-    [ -x "$binary" ] || { echo "realx: no program at '$binary'" >&2; exit 1; }
+    need_program "$binary"
     need_tools Xvfb xdotool pdftotext unshare mount mountpoint timeout
     [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
 
@@ -135,18 +128,12 @@ inner() {
     note "passed in $(since "$started") s"
 }
 
-# With the preview gone, any other window of the program on show is the menu.
-menu_open() {
-    program_windows | grep -qvx "$main"
-}
-
 since() {
     echo "$(date +%s.%N) $1" | awk '{ printf "%.1f", $1 - $2 }'
 }
 
-fail() {
-    echo "realx: FAILED: $*" >&2
-    if [ -n "${DISPLAY-}" ]; then
+failure_details() {
+    if [ -n "${DISPLAY-}" ] && [ -n "${work-}" ]; then
         echo "realx: windows on the screen:" >&2
         LC_ALL=C xwininfo -root -children 2>&1 | sed 's/^/  | /' >&2
         if command -v xwd >/dev/null 2>&1; then
@@ -156,20 +143,8 @@ fail() {
             echo "realx: no screenshot (xwd from x11-apps is not installed)" >&2
         fi
     fi
-    if [ -s "$work/appendix.txt" ]; then
-        echo "realx: the printed page:" >&2
-        sed 's/^/  | /' "$work/appendix.txt" >&2
-    fi
-    if [ -s "$log" ]; then
-        echo "realx: the program said:" >&2
-        tail -n 40 "$log" | sed 's/^/  | /' >&2
-    fi
-    exit 1
+    show_file "the printed page" "${work-}/appendix.txt"
+    show_file "the program said" "${log-}" 40
 }
 
-if [ "${1-}" = --in-namespace ]; then
-    shift
-    inner "$@"
-else
-    outer "$@"
-fi
+run_test "$@"

@@ -4,20 +4,26 @@
 # to tests/support/xsession.sh: an X server of a given size, openbox, the
 # session and accessibility buses, Orca with its speech logged, and waits on
 # the window manager's view of a window. Sourced after xsession.sh, whose
-# variables (xserver, program, found, ...) and `fail` it uses.
+# variables (xserver, program, found, ...), waits and `fail` it uses.
 
 # start_openbox DIR: openbox on $DISPLAY, with a configuration of its own
-# from DIR's home; returns once it manages the screen.
+# from DIR's home; returns once it manages the screen, or 1 after 10 s.
 start_openbox() {
     openbox >"$1/openbox.log" 2>&1 &
     windowManager=$!
-    tries=100
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        kill -0 "$windowManager" 2>/dev/null || return 1
-        sleep 0.1
-    done
+    wait_for_quietly 10 openbox_started || true
+    managed_screen
+}
+
+# managed_screen: true once a window manager says it manages the screen.
+managed_screen() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# openbox_started: true once the screen is managed, or openbox has ended,
+# after which it never will be.
+openbox_started() {
+    managed_screen || ! kill -0 "$windowManager" 2>/dev/null
 }
 
 # start_buses DIR LAUNCHER: a session bus and an accessibility bus of their
@@ -26,13 +32,7 @@ start_buses() {
     eval "$(dbus-launch --sh-syntax)" || return 1
     "$2" --launch-immediately >"$1/at-spi.log" 2>&1 &
     echo $! >"$1/at-spi.pid"
-    tries=50
-    until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
+    wait_for_quietly 5 accessibility_bus
 }
 
 # active WINDOW: true while WINDOW has the keyboard's focus.

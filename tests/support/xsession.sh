@@ -5,8 +5,10 @@
 # tests/wine/installed.sh (bash) and tests/package/package-test.sh, so it is
 # plain POSIX sh that also holds under bash's `set -euo pipefail`.
 #
-# The script that sources it defines `fail MESSAGE` (says what failed, with its
-# own prefix, and exits non-zero) and keeps `program` set to the pid of the
+# testscript.sh, sourced here, gives every script `note`, `skip` and `fail`
+# with the script's own prefix, test_name (set it before sourcing this file);
+# a script shows more on a failure with a `failure_details` of its own. The
+# script keeps `program` set to the pid of the
 # program being driven, empty while none runs; a program started with
 # start_job (jobs.sh, sourced here) keeps `program_status` set to its status
 # file, which `ended` reads. The functions share these
@@ -23,6 +25,8 @@
 # says, where the sourcing script is not in a folder beside this one (as
 # the test folders are, in the source tree and in the package test's
 # throwaway system).
+# shellcheck source=tests/support/testscript.sh
+. "${support_dir:-$(dirname "$0")/../support}/testscript.sh"
 # shellcheck source=tests/support/jobs.sh
 . "${support_dir:-$(dirname "$0")/../support}/jobs.sh"
 
@@ -72,12 +76,7 @@ start_x() {
     Xvfb -displayfd 9 -screen 0 "${2:-1280}x${3:-1024}x24" -nolisten tcp -noreset \
         9>"$1/display" 2>"$1/xvfb.log" &
     xserver=$!
-    tries=100
-    until [ -s "$1/display" ]; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
+    wait_for_quietly 10 test -s "$1/display" || return 1
     DISPLAY=:$(cat "$1/display")
     export DISPLAY
 }
@@ -91,19 +90,32 @@ bus_launcher() {
     return 1
 }
 
-# run_private NAME ARGUMENT...: runs this script again as
-# need_tools TOOL...: skipped (the script's `skip`) unless every tool is on
-# the PATH.
+# accessibility_bus: true once the session bus names the accessibility bus
+# (org.a11y.Bus, which at-spi2-core's launcher serves).
+accessibility_bus() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+
+# need_tools TOOL...: skipped (testscript.sh's `skip`) unless every tool is
+# on the PATH.
 need_tools() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null 2>&1 || skip "'$tool' is not installed"
     done
 }
 
+# need_program BINARY: fails unless BINARY, the program to drive, is there.
+need_program() {
+    [ -x "$1" ] || fail "no program at '$1'"
+}
+
+# run_private NAME ARGUMENT...: runs this script again as
 # `$0 --in-namespace WORK ARGUMENT...` in mount and process namespaces of its
 # own (as root, or as root of a user namespace of its own), WORK a new folder
-# kept only when that run failed, and exits with its status. Skipped (the
-# script's `skip`) where /etc/xdg is missing or no such namespace can be made.
+# kept only when that run failed, and exits with its status; the script's
+# run_test (testscript.sh) then calls its `inner` there. Skipped (`skip`) where
+# /etc/xdg is missing or no such namespace can be made.
 # `private_options`, if set, are further options of unshare (--mount-proc).
 run_private() {
     name=$1
@@ -151,6 +163,20 @@ wait_for() {
     done
 }
 
+# wait_for_quietly SECONDS COMMAND...: like wait_for, but returns 1 once
+# SECONDS have passed, for the caller to fail or skip as it sees fit, and
+# whether or not a program runs.
+wait_for_quietly() {
+    quietTries=$(($1 * 10))
+    shift
+    until "$@"; do
+        quietTries=$((quietTries - 1))
+        [ "$quietTries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# ended: true once the program being driven has ended.
 ended() {
     if [ -n "${program_status-}" ]; then
         job_ended "$program_status"
@@ -318,6 +344,18 @@ click() {
 click_menu() {
     place "$1"
     click_at "$placeX" $((-menuBar / 2))
+}
+
+# menu_open: true while a menu of the main window is open. With the preview
+# and the dialogs gone, any other window of the program on show is the menu.
+# With any_window, windows are told by their class, not their name: Qt's menu
+# on X has none (Wine's is named after the program).
+menu_open() {
+    if [ -n "${any_window-}" ]; then
+        xdotool search --onlyvisible --class . 2>/dev/null
+    else
+        program_windows
+    fi | grep -qvx "$main"
 }
 
 # click_option FEATURE male|female|none: clicks the option button of a

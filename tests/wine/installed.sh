@@ -26,22 +26,27 @@
 # The Linux program runs in a mount namespace of its own with an empty tmpfs
 # over /etc/xdg, like tests/realx, so the machine's settings are never touched;
 # Wine runs in a prefix under a temporary folder, never ~/.wine.
-# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing). What a run
+# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing; a failure
+# instead where every test is required, ZORVEL_REQUIRE_ALL, which also fails
+# the run where a part is left out: the word positions, the upgrade). What a run
 # leaves (prefix, PDFs, logs, screenshots) is kept when it fails, or when
 # ZORVEL_KEEP_WORK is set.
 set -euo pipefail
 
+test_name="wine-installed"
 # shellcheck source-path=SCRIPTDIR source=../support/xsession.sh
 . "$(dirname "$0")/../support/xsession.sh"
 # shellcheck source-path=SCRIPTDIR source=private-cups.sh
 . "$(dirname "$0")/private-cups.sh"
 
-note() { echo "wine-installed: $*"; }
 # Numbers are read and written with a point whatever the locale the run takes.
 awk() { LC_ALL=C command awk "$@"; }
-skip() {
-    echo "wine-installed: SKIPPED: $*" >&2
-    exit 77
+
+# part_left_out WHY: a part of the test that cannot run is left out, and said
+# so; where every test is required, that fails the test.
+part_left_out() {
+    ! every_test_required || fail "required but left out: $*"
+    note "$*"
 }
 
 # Where a word may stand off the Linux page's: 0.1 mm, in points.
@@ -80,9 +85,9 @@ drive_session() {
     # The Windows run prints from the preview too (print_from_preview).
     [ -z "${preview_steps-}" ] || "$preview_steps"
     close_preview
-    # Then "Файл", last item "Выход".
+    # Then "Файл", last item "Выход", once the menu is on show.
     click_menu FileMenu
-    sleep 0.5
+    wait_for 10 "the Файл menu" menu_open
     drive key Up Return
     wait_for 30 "the program to end" ended
 }
@@ -91,6 +96,14 @@ drive_session() {
 # for a look (ImageMagick's import, where it is installed).
 look() {
     ! command -v import >/dev/null || import -window root "$1/$2.png" 2>/dev/null || true
+}
+
+# drawn WINDOW: true once WINDOW shows more than one colour: painted, not only
+# mapped, so that a look at it shows the window. Without import there is no
+# look, and nothing to wait for.
+drawn() {
+    command -v import >/dev/null || return 0
+    [ "$(import -window "$1" -format '%k' info: 2>/dev/null)" -gt 1 ] 2>/dev/null
 }
 
 # Every word's box of a PDF, one line each: text xMin yMin xMax yMax, in points.
@@ -132,17 +145,12 @@ words_within() {
         }' "$work/$3.reference" "$work/$3.words" >"$work/$3.txt" 2>"$work/$3.sum"
 }
 
-fail() {
-    echo "wine-installed: FAILED: $*" >&2
+failure_details() {
     if [ -n "${DISPLAY-}" ] && [ -n "${work-}" ]; then
         command -v import >/dev/null && import -window root "$work/failed-screen.png" 2>/dev/null \
             && echo "wine-installed: screenshot: $work/failed-screen.png" >&2
     fi
-    if [ -n "${log-}" ] && [ -s "$log" ]; then
-        echo "wine-installed: the program said:" >&2
-        tail -n 30 "$log" | sed 's/^/  | /' >&2
-    fi
-    exit 1
+    show_file "the program said" "${log-}" 30
 }
 
 # ---------------------------------------------------------------------------
@@ -239,7 +247,7 @@ if [ -n "$linux" ]; then
             "$linux" >"$work/linux/run.log" 2>&1
         linuxPid=$job_pid
     else
-        note "no private mount namespace here: the word positions are not compared"
+        part_left_out "no private mount namespace here: the word positions are not compared"
         linux=
     fi
 fi
@@ -432,18 +440,6 @@ read_message() {
     wait_for 10 "the message box to close" gone "$1"
 }
 
-# wait_for_quietly SECONDS COMMAND...: like wait_for, but returns 1 instead of
-# failing once SECONDS have passed.
-wait_for_quietly() {
-    local tries=$(($1 * 10))
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
 # print_in_preview: "Печать" (Ctrl+P) in the preview.
 print_in_preview() {
     drive windowfocus --sync "$preview"
@@ -548,7 +544,7 @@ start_program "$work" in_dir "$programDir" exec "$wine" 'C:\Program Files\Zorvel
 main_window 60 "the main window"
 note "main window at $MAIN_X,$MAIN_Y, ${MAIN_WIDTH}x$MAIN_HEIGHT, shown after $(since "$mark") s"
 check_main_window
-sleep 1
+wait_for 10 "the main window to be drawn" drawn "$main"
 look "$work" started
 preview_steps=print_from_preview
 drive_session "$work"
@@ -612,7 +608,7 @@ close_preview
 # and a move there would never complete.
 drive mousemove --sync $((originX + 300)) $((originY + 250))
 click_at 20 $((-menuBar / 2))
-sleep 0.5
+wait_for 10 "the Файл menu" menu_open
 drive key Up Return
 wait_for 30 "the program to end" ended
 code=0
@@ -635,7 +631,7 @@ if [ -n "$linux" ]; then
         || { head -n 20 "$work/positions.txt" >&2; fail "words stand off the Linux page's places"; }
     note "every word within 0.1 mm of the Linux page: $(cat "$work/positions.sum")"
 else
-    note "no Linux program given: the word positions are not compared"
+    part_left_out "no Linux program given: the word positions are not compared"
 fi
 
 # --- Silent uninstall ---------------------------------------------------------
@@ -677,6 +673,6 @@ if [ -n "$newer" ]; then
         || fail "the refused downgrade changed what is installed: $seen (log: $work/downgrade.log)"
     note "installing $version over $newVersion is refused"
 else
-    note "no newer installer given: the upgrade is not tried"
+    part_left_out "no newer installer given: the upgrade is not tried"
 fi
 note "passed in $(since "$started") s"
