@@ -2,11 +2,11 @@
 // A prepared-page file may come from anywhere the user can point the open
 // dialog at. Whatever its bytes, the reader either refuses them with a reason
 // and leaves the page on show alone, or yields a page within the file's limits
-// that saves and reopens unchanged and that the page painter can paint. And
-// every page the program itself can make, its fields filled to their maximum,
-// saves and reopens.
+// that saves and reopens unchanged and that the page painter can paint. (That
+// every page the program itself makes, its fields filled to their maximum,
+// saves and reopens is the report's to show: tests/report/PageFileTest.cpp.)
+// It links the page library alone.
 #include "page/PageFile.h"
-#include "report/QRZorvelForm.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -69,32 +69,6 @@ zorvel::PreparedPage sentinel()
     return page;
 }
 
-// The fullest page the program makes: the three fields of the main window at
-// the length a QLineEdit holds, the heading at the longest the settings give
-// (259 characters), in the characters that cost the file most.
-void checkFullestPages()
-{
-    for (const QString &unit : {u"я"_s, u"\""_s, QString(QChar(u'\x01')), u"😀"_s}) {
-        const auto filled = [&unit](qsizetype length) {
-            QString text;
-            while (text.size() + unit.size() <= length)
-                text += unit;
-            return text;
-        };
-        TQRZorvelForm report;
-        report.QRLabelTit->setCaption(filled(259));
-        for (TQRLabel *field : {report.QRLabelPril, report.QRLabelExp, report.QRLabelFio})
-            field->setCaption(filled(zorvel::MaxItemTextLength));
-        const zorvel::PreparedPage page = report.preparePage();
-        QByteArray bytes;
-        if (!zorvel::encodePageFile(page, bytes).isEmpty())
-            Fail("the program's fullest page is refused by the writer");
-        zorvel::PreparedPage read;
-        if (!zorvel::readPageFile(bytes, read).isEmpty() || read != page)
-            Fail("the program's fullest page does not reopen");
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -105,7 +79,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // The fuzzer ends with exit(): the application must go before the globals
     // Qt made while it started, as it would at the end of main().
     std::atexit([] { delete g_app; });
-    checkFullestPages();
     return 0;
 }
 

@@ -103,6 +103,7 @@ Answer submit(const Request &request, TaskControl &control)
     // Given up while the service was asked for the queue's choices: no job
     // is asked for, which a stalled service would still read once it wakes.
     if (control.abandoned()) {
+        cups->cupsFreeOptions(optionCount, options);
         cups->httpClose(http);
         return answer;
     }
