@@ -75,8 +75,8 @@ long long nowNs()
 // programs' windows, and says where; nothing where no X display answers. Xvfb
 // starts the pointer at the middle of the screen, which falls on the main
 // window's print button: every run of the program then also drew a second
-// frame, that button's hover look, before it ended (about a millisecond
-// here), a reply to the pointer that neither yardstick has anything to give.
+// frame, that button's hover look, before it ended: a reply to the pointer
+// that neither yardstick has anything to give.
 // Once parked, the pointer is over none of the windows, and all three start
 // alike. On a desktop's own display this moves the user's pointer too.
 std::optional<std::pair<int, int>> parkPointer()
