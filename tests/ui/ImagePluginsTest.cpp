@@ -5,6 +5,7 @@
 // Qt reads itself; asking every plug-in whether it reads a file, as building
 // an icon from a file name does, would map them all at every start. Built here
 // on their own, without the report and its preview's icons.
+#include "app/ProgramWindows.h"
 #include "tests/support/SettingsRoot.h"
 #include "ui/AboutBox.h"
 #include "ui/ZorvelPolForm.h"
@@ -48,6 +49,7 @@ void ImagePluginsTest::windowsShownWithoutImagePlugins()
     QCOMPARE(mappedImagePlugins(), QStringList());
 
     zorvel::test::SettingsRoot settings("Name1=Воронцов А.В.\n");
+    zorvel::prepareApplication();
     TZorvelPolForm form(settings.key());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
