@@ -25,6 +25,11 @@ void prepareApplication()
     // Qt then also leaves out the call to the session bus, made while the
     // window is built, that looks for such a menu bar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // The first widget made asks for its accessible interface, which on
+    // Linux waits for the session bus; with the connection begun on a thread
+    // of its own (warmUpSessionBus), this work, needed for the first frame in
+    // any case, is done while it is on its way instead of after it.
+    prepareFirstFrameFonts();
 }
 
 ProgramWindows::ProgramWindows(const SettingsKey &settings)

@@ -12,8 +12,9 @@ namespace zorvel {
 class SettingsKey;
 
 // What the whole application needs before the first of the program's windows
-// is made: the assistive tools' interfaces of our own, the window style, and
-// the menu bar kept in its window. ProgramWindows calls it before it makes the
+// is made: the assistive tools' interfaces of our own, the window style, the
+// menu bar kept in its window, and the faces of the main window's first frame
+// made for the calling thread. ProgramWindows calls it before it makes the
 // main window; a test that makes one of the windows on its own calls it
 // first. Once done, it does nothing.
 void prepareApplication();

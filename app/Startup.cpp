@@ -2,6 +2,8 @@
 #include "app/Startup.h"
 
 #include "app/AssistiveAnswers.h"
+#include "app/BusWarmUp.h"
+#include "app/FontWarmUp.h"
 #include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
 #include "print/DetachedTask.h"
@@ -60,7 +62,7 @@ void handOn(QtMsgType type, const QMessageLogContext &context, const QString &me
 void holdUntilStarted(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtFatalMsg) {
-        // Qt may speak from a thread of its own meanwhile.
+        // The font warm-up thread may speak meanwhile.
         const std::lock_guard lock(g_heldMutex);
         g_held.emplace_back(type, context.category ? context.category : "",
                             context.file ? context.file : "", message);
@@ -168,6 +170,7 @@ std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
 
 int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
 {
+    const std::jthread bus = warmUpSessionBus();
     QApplication::setApplicationName(QString::fromUtf8(AppTitle));
     QApplication::setDesktopFileName(u"zorvel"_s);
 
@@ -176,6 +179,7 @@ int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
     QTranslator qtTexts;
     if (qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    awaitFontWarmUp();
 
     // The first window made is the main window; closing it ends the program,
     // previews included, since those do not keep the program running.

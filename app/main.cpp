@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/FontWarmUp.h"
 #include "app/Startup.h"
 #include "settings/SettingsKey.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", line->c_str());
         return 1;
     }
+
+    const std::jthread fonts = zorvel::warmUpFonts();
 
     // The key is made sure of before the application starts, so that the very first
     // start already lists the default expert names.

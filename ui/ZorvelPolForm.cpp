@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -106,6 +107,29 @@ std::optional<QFont> nameFieldFont(QFont field)
     return field;
 }
 
+// A word of Russian and a figure measured in each face.
+void measureFaces(const QFont &windowFont, int panelOnShow)
+{
+    std::vector<QFont> fonts {QApplication::font("QMenuBar"), fieldFont(windowFont)};
+    if (const auto nameFont = nameFieldFont(fonts.back()))
+        fonts.push_back(*nameFont);
+    std::vector<int> captionPixels {SectionCaptionPixels, BoneCaptionPixels, StripCaptionPixels,
+                                    VerdictPixels, OptionCaptionPixels};
+    for (const RowGeometry &row : rowGeometries()) {
+        if (static_cast<int>(FeatureCatalogue()[row.feature].panel) == panelOnShow)
+            captionPixels.insert(captionPixels.end(),
+                                 {row.male.captionPixels, row.female.captionPixels});
+    }
+    std::sort(captionPixels.begin(), captionPixels.end());
+    captionPixels.erase(std::unique(captionPixels.begin(), captionPixels.end()),
+                        captionPixels.end());
+    for (const int pixels : captionPixels)
+        fonts.push_back(timesBold(pixels));
+    const QString sample = u"Пол: 0"_s;
+    for (const QFont &font : fonts)
+        QFontMetrics(font).horizontalAdvance(sample);
+}
+
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -143,6 +167,16 @@ private:
 };
 
 } // namespace
+
+namespace zorvel {
+
+void prepareFirstFrameFonts()
+{
+    // The main window's own font, as it will have it: the application's.
+    measureFaces(QApplication::font("QMainWindow"), static_cast<int>(Panel::Lob));
+}
+
+} // namespace zorvel
 
 TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     : QMainWindow(parent)

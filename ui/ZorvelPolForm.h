@@ -21,6 +21,12 @@ class TZorvelPolForm;
 namespace zorvel {
 class SettingsKey;
 class SpokenNotice;
+
+// Makes, for the calling thread, every face the main window's first frame
+// draws with (of the rows, only the panel on show at the start). Qt keeps font
+// engines, FreeType faces and glyphs per thread, so this is done on the
+// window's thread, before the window.
+void prepareFirstFrameFonts();
 } // namespace zorvel
 
 // The working window: section and bone navigation, the eight feature panels,

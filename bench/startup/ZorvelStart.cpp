@@ -11,6 +11,7 @@
 // driver passes one root to every run, so that only its first run seeds. On
 // Windows it is the machine's registry key, as the program's: the benchmark
 // runs it in a Wine prefix of its own, and the root is not used.
+#include "app/FontWarmUp.h"
 #include "app/Startup.h"
 #include "bench/startup/FirstPaintExit.h"
 #include "settings/SettingsKey.h"
@@ -28,6 +29,7 @@
 
 int main(int argc, char *argv[])
 {
+    const std::jthread fonts = zorvel::warmUpFonts();
 #ifdef _WIN32
     const std::unique_ptr<zorvel::SettingsKey> settings = zorvel::machineSettingsKey();
 #else

@@ -5,12 +5,13 @@
 // made by whichever thread first asks for the bus, and a bus daemon libdbus
 // starts through the X display. Each case runs in a child copy of this test,
 // started on the test's processors as the program is started, which goes
-// through the program's start (the application object, the three windows, the
-// session bus as the accessibility bridge asks for it) and then lists every
-// thread whose processors differ from its own at its start.
+// through the program's start (the font warm-up, the application object, the
+// bus warm-up, the three windows) and then lists every thread whose
+// processors differ from its own at its start.
 //
 // The test starts an Xvfb of its own; where none can start it reports itself
 // skipped (exit code 77), or fails where every test is required.
+#include "app/FontWarmUp.h"
 #include "app/Startup.h"
 #include "tests/support/PrivateX.h"
 #include "tests/support/RequiredSkip.h"
@@ -133,6 +134,7 @@ static int childRun(int argc, char **argv)
     CPU_ZERO(&started);
     if (sched_getaffinity(0, sizeof started, &started) != 0)
         return 2;
+    const std::jthread fonts = zorvel::warmUpFonts();
     const zorvel::test::SettingsRoot root;
     const auto app = zorvel::makeApplication(argc, argv);
     QTimer::singleShot(0, app.get(), [&started] {

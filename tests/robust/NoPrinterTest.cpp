@@ -87,7 +87,7 @@ bool runPrintSetup(TQRPreviewWindow *window, const std::function<void(QPrintDial
     meet.start();
     actionNamed(window, "actionPrintSetup")->trigger();
     // Checked once the dialog's loop has ended.
-    QTest::qWaitFor([&seen] { return seen; }, 30'000);
+    static_cast<void>(QTest::qWaitFor([&seen] { return seen; }, 30'000));
     return seen;
 }
 
