@@ -13,8 +13,9 @@
 # never touched; it needs root or unprivileged user namespaces for that.
 set -eu
 
+support_dir=$(dirname "$0")/../../tests/support
 # shellcheck source-path=SCRIPTDIR source=../../tests/support/xsession.sh
-. "$(dirname "$0")/../../tests/support/xsession.sh"
+. "$support_dir/xsession.sh"
 
 fail() {
     echo "print_cycles: FAILED: $*" >&2
