@@ -12,7 +12,7 @@
 #
 # Needs what scripts/wine-tests.sh needs (wine64, the mingw-w64 compiler, the
 # Windows Qt it builds once) and the native build-bench/ folder's driver
-# (README, "Tests and benchmarks").
+# (bench/README.md).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -29,7 +29,7 @@ fail() {
 . "$root/tests/wine/wine-tool.sh"
 wine=$(wine_tool wine64) || fail "wine64 is not installed (apt-get install wine64)"
 wineserver=$(wine_tool wineserver) || fail "wineserver is not installed (apt-get install wine64)"
-[ -x "$driver" ] || fail "no driver at $driver: build build-bench first (README)"
+[ -x "$driver" ] || fail "no driver at $driver: build build-bench first (bench/README.md)"
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (apt-get install xvfb)"
 
 qt=$("$root/scripts/windows-qt.sh" | tail -n 1)
