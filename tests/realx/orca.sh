@@ -38,7 +38,6 @@ outer() {
     need_tools Xvfb xdotool xprop openbox orca speech-dispatcher dbus-launch dbus-send unshare \
         mount mountpoint timeout
     launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
-    private_options=--mount-proc
     run_private orca "$binary" "$launcher"
 }
 

@@ -115,13 +115,16 @@ need_program() {
 # own (as root, or as root of a user namespace of its own), WORK a new folder
 # kept only when that run failed, and exits with its status; the script's
 # run_test (testscript.sh) then calls its `inner` there. Skipped (`skip`) where
-# /etc/xdg is missing or no such namespace can be made.
-# `private_options`, if set, are further options of unshare (--mount-proc).
+# /etc/xdg is missing or no such namespace can be made. The process namespace
+# has a /proc of its own: with the machine's, /proc/PID names another process
+# than the one a PID of the namespace is, and the sanitizer build's leak check,
+# which lists its own threads there, read a process of the machine's (and
+# failed outright once that one had gone).
 run_private() {
     name=$1
     shift
     [ -d /etc/xdg ] || skip "/etc/xdg does not exist, so nothing can be mounted over it"
-    namespace="unshare --mount --propagation private --pid --fork ${private_options-}"
+    namespace="unshare --mount --propagation private --pid --fork --mount-proc"
     [ "$(id -u)" -eq 0 ] || namespace="unshare --user --map-root-user${namespace#unshare}"
     # shellcheck disable=SC2086 # the options are words
     $namespace true 2>/dev/null || skip "cannot make a private mount and process namespace"
