@@ -6,6 +6,8 @@
 
 #include <QPrinter>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace zorvel {
@@ -48,6 +50,45 @@ std::unique_ptr<QPrinter> makeReportPrinter(const QString &title, const Choices 
     printer->setDuplex(choices.duplex);
     printer->setPrintRange(choices.range);
     printer->setFromTo(choices.fromPage, choices.toPage);
+    return printer;
+}
+
+// Qt loads its print support with the process's first printer, without a
+// lock: two threads making their first printers at once could load it twice.
+// The first printer of the process is made alone, by whichever task comes
+// first (a screen printer, which asks no print service: a look waits for its
+// Printers' first screen printer); every other task waits for it on its own
+// thread. Process-wide: a Printers let go may still be making its first one
+// when the next Printers starts.
+struct PrintSupport {
+    std::mutex mutex;
+    std::condition_variable loaded;
+    bool loading = false;
+    bool done = false;
+};
+
+PrintSupport &printSupport()
+{
+    // Never destroyed: a task let go may still wait here at the program's end.
+    static auto *support = new PrintSupport;
+    return *support;
+}
+
+template<typename Make> std::unique_ptr<QPrinter> madeOnceSupportIsLoaded(Make make)
+{
+    PrintSupport &support = printSupport();
+    std::unique_lock lock(support.mutex);
+    if (support.loading) {
+        support.loaded.wait(lock, [&support] { return support.done; });
+        lock.unlock();
+        return make();
+    }
+    support.loading = true;
+    lock.unlock();
+    std::unique_ptr<QPrinter> printer = make();
+    lock.lock();
+    support.done = true;
+    support.loaded.notify_all();
     return printer;
 }
 
@@ -98,8 +139,8 @@ int Printers::findAgain()
 void Printers::startLook(int look)
 {
     // The run's first printer, a screen printer that asks no print service
-    // and is made at once, loads Qt's print support; a look made beside it
-    // could load it a second time.
+    // and is made at once, loads Qt's print support (madeOnceSupportIsLoaded):
+    // a look first would load it waiting on the service.
     if (!m_supportLoaded) {
         m_looksWaiting.push_back(look);
         return;
@@ -115,7 +156,8 @@ void Printers::startLook(int look)
                         },
                         [title = m_title, choices = Choices::of(m_printer.get())](TaskControl &) {
                             prepareLookThread();
-                            return makeReportPrinter(title, choices);
+                            return madeOnceSupportIsLoaded(
+                                [&title, &choices] { return makeReportPrinter(title, choices); });
                         }));
 }
 
@@ -123,13 +165,14 @@ void Printers::startScreenPrinter()
 {
     m_screenPrinterComing = true;
     const int task = ++m_lastTask;
-    m_tasks.emplace(task,
-                    std::make_unique<PrinterTask>(
-                        this,
-                        [this, task](std::unique_ptr<QPrinter> printer) {
-                            screenPrinterMade(task, std::move(printer));
-                        },
-                        [](TaskControl &) { return makeScreenPrinter(); }));
+    m_tasks.emplace(
+        task,
+        std::make_unique<PrinterTask>(
+            this,
+            [this, task](std::unique_ptr<QPrinter> printer) {
+                screenPrinterMade(task, std::move(printer));
+            },
+            [](TaskControl &) { return madeOnceSupportIsLoaded(&Printers::makeScreenPrinter); }));
 }
 
 void Printers::screenPrinterMade(int task, std::unique_ptr<QPrinter> printer)
