@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace zorvel {
@@ -37,10 +36,28 @@ public:
 
 private:
     template<typename> friend class DetachedTask;
+    friend struct TaskThread;
     // Counted from before a task's thread starts until it has let go of
     // everything it held.
     static void started();
     static void ended();
+
+    // What a task's thread runs, once, and then destroys there.
+    struct Body {
+        virtual ~Body() = default;
+        virtual void run() = 0;
+    };
+    template<typename Run> struct BodyOf final : Body {
+        explicit BodyOf(Run run)
+            : m_run(std::move(run))
+        { }
+        void run() override { m_run(); }
+        Run m_run;
+    };
+    // Starts a thread that nobody joins and that counts as running until
+    // the body has been destroyed, or throws std::system_error, the task
+    // then not counted.
+    static void startThread(std::unique_ptr<Body> body);
 };
 
 // What the work sees of its handle.
@@ -84,8 +101,7 @@ public:
         : m_state(std::make_shared<State>())
     {
         m_state->deliver = std::move(deliver);
-        DetachedTasks::started();
-        std::thread([state = m_state, listener, work = std::move(work)]() mutable {
+        auto run = [state = m_state, listener, work = std::move(work)]() mutable {
             {
                 std::optional<Answer> answer(work(state->control));
                 std::unique_lock lock(state->control.m_mutex);
@@ -101,9 +117,9 @@ public:
                 // lock given back first.
                 lock.unlock();
             }
-            state.reset();
-            DetachedTasks::ended();
-        }).detach();
+        };
+        DetachedTasks::startThread(
+            std::make_unique<DetachedTasks::BodyOf<decltype(run)>>(std::move(run)));
     }
 
     DetachedTask(const DetachedTask &) = delete;

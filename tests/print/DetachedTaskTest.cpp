@@ -3,7 +3,10 @@
 // listener through the event loop while the handle is held, and never once it
 // has been let go, even an answer posted before; a task let go before its
 // answer is made lets that answer go on its own thread; and the one count of
-// live tasks is what the program's end can wait on.
+// live tasks is what the program's end can wait on. Thousands of tasks that
+// end as soon as they start each run once and answer once: a thread system
+// that loses or repeats a thread when one ends as its creator lets go of it
+// fails there.
 #include "print/DetachedTask.h"
 
 #include <QCoreApplication>
@@ -14,8 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using zorvel::DetachedTask;
 using zorvel::DetachedTasks;
 using zorvel::TaskControl;
@@ -75,6 +80,7 @@ private slots:
     void answerReachesTheListener();
     void answerPostedBeforeTheLetGoIsNeverDelivered();
     void answerMadeAfterTheLetGoDiesOnTheTasksThread();
+    void everyShortTaskRunsAndAnswersOnce();
 };
 
 void DetachedTaskTest::answerReachesTheListener()
@@ -139,6 +145,41 @@ void DetachedTaskTest::answerMadeAfterTheLetGoDiesOnTheTasksThread()
     QVERIFY(!delivered);
     QVERIFY(*diedOn != std::thread::id());
     QVERIFY(*diedOn != std::this_thread::get_id());
+}
+
+void DetachedTaskTest::everyShortTaskRunsAndAnswersOnce()
+{
+    constexpr int Tasks = 3000;
+    // At most this many alive at once, as a loaded machine lets them be.
+    constexpr int Alive = 64;
+    QObject listener;
+    std::vector<std::atomic<int>> runs(Tasks);
+    std::vector<int> answers(Tasks, 0);
+    std::vector<std::unique_ptr<DetachedTask<int>>> tasks;
+    int delivered = 0;
+    for (int i = 0; i < Tasks; ++i) {
+        tasks.push_back(std::make_unique<DetachedTask<int>>(
+            &listener,
+            [&answers, &delivered](int index) {
+                ++answers[static_cast<std::size_t>(index)];
+                ++delivered;
+            },
+            [&runs, i](TaskControl &) {
+                ++runs[static_cast<std::size_t>(i)];
+                return i;
+            }));
+        if (i - delivered >= Alive)
+            QVERIFY2(QTest::qWaitFor([&] { return i - delivered < Alive; }, 30000),
+                     qPrintable(u"%1 of %2 tasks answered"_s.arg(delivered).arg(i + 1)));
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return delivered == Tasks; }, 30000),
+             qPrintable(u"%1 of %2 tasks answered"_s.arg(delivered).arg(Tasks)));
+    QVERIFY(DetachedTasks::waitForAll(10s));
+    runEventLoop();
+    for (int i = 0; i < Tasks; ++i) {
+        QCOMPARE(runs[static_cast<std::size_t>(i)].load(), 1);
+        QCOMPARE(answers[static_cast<std::size_t>(i)], 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(DetachedTaskTest)
