@@ -4,8 +4,10 @@
 #include "page/PreparedPage.h"
 #include "print/PrinterPage.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -60,11 +62,20 @@ std::unique_ptr<QPrinter> makeReportPrinter(const QString &title, const Choices 
 // Printers' first screen printer); every other task waits for it on its own
 // thread. Process-wide: a Printers let go may still be making its first one
 // when the next Printers starts.
+//
+// A printer is a Qt object and needs the application object: a task whose
+// handle has been let go makes none, and the application object, as it goes,
+// waits for the printers being made (waitForPrintersBeingMade). The program
+// itself never tears the application down while a task runs (finishRun);
+// this holds wherever the windows are made and let go before it, as in the
+// tests.
 struct PrintSupport {
     std::mutex mutex;
-    std::condition_variable loaded;
+    std::condition_variable changed;
     bool loading = false;
     bool done = false;
+    int making = 0;
+    bool waitRegistered = false;
 };
 
 PrintSupport &printSupport()
@@ -74,21 +85,36 @@ PrintSupport &printSupport()
     return *support;
 }
 
-template<typename Make> std::unique_ptr<QPrinter> madeOnceSupportIsLoaded(Make make)
+constexpr auto PrintersBeingMadeAtMost = std::chrono::seconds(10);
+
+void waitForPrintersBeingMade()
 {
     PrintSupport &support = printSupport();
     std::unique_lock lock(support.mutex);
-    if (support.loading) {
-        support.loaded.wait(lock, [&support] { return support.done; });
-        lock.unlock();
-        return make();
-    }
-    support.loading = true;
+    support.waitRegistered = false;
+    support.changed.wait_for(lock, PrintersBeingMadeAtMost,
+                             [&support] { return support.making == 0; });
+}
+
+template<typename Make>
+std::unique_ptr<QPrinter> madeOnceSupportIsLoaded(const TaskControl &control, Make make)
+{
+    PrintSupport &support = printSupport();
+    std::unique_lock lock(support.mutex);
+    if (control.abandoned())
+        return nullptr;
+    ++support.making;
+    const bool first = !support.loading;
+    if (first)
+        support.loading = true;
+    else
+        support.changed.wait(lock, [&support] { return support.done; });
     lock.unlock();
     std::unique_ptr<QPrinter> printer = make();
     lock.lock();
     support.done = true;
-    support.loaded.notify_all();
+    --support.making;
+    support.changed.notify_all();
     return printer;
 }
 
@@ -109,6 +135,14 @@ void Printers::start()
     if (m_started)
         return;
     m_started = true;
+    {
+        PrintSupport &support = printSupport();
+        const std::lock_guard lock(support.mutex);
+        if (!support.waitRegistered) {
+            support.waitRegistered = true;
+            qAddPostRoutine(waitForPrintersBeingMade);
+        }
+    }
     // Both at once, so that the preview waits for its screen printer only,
     // and "Печать" finds the report's printer made.
     startScreenPrinter();
@@ -148,31 +182,33 @@ void Printers::startLook(int look)
     // The task takes plain copies, never this object: it may outlive it,
     // waiting on a stalled service.
     const int task = ++m_lastTask;
-    m_tasks.emplace(task,
-                    std::make_unique<PrinterTask>(
-                        this,
-                        [this, task, look](std::unique_ptr<QPrinter> printer) {
-                            adopt(task, look, std::move(printer));
-                        },
-                        [title = m_title, choices = Choices::of(m_printer.get())](TaskControl &) {
-                            prepareLookThread();
-                            return madeOnceSupportIsLoaded(
-                                [&title, &choices] { return makeReportPrinter(title, choices); });
-                        }));
+    m_tasks.emplace(
+        task,
+        std::make_unique<PrinterTask>(
+            this,
+            [this, task, look](std::unique_ptr<QPrinter> printer) {
+                adopt(task, look, std::move(printer));
+            },
+            [title = m_title, choices = Choices::of(m_printer.get())](TaskControl &control) {
+                prepareLookThread();
+                return madeOnceSupportIsLoaded(
+                    control, [&title, &choices] { return makeReportPrinter(title, choices); });
+            }));
 }
 
 void Printers::startScreenPrinter()
 {
     m_screenPrinterComing = true;
     const int task = ++m_lastTask;
-    m_tasks.emplace(
-        task,
-        std::make_unique<PrinterTask>(
-            this,
-            [this, task](std::unique_ptr<QPrinter> printer) {
-                screenPrinterMade(task, std::move(printer));
-            },
-            [](TaskControl &) { return madeOnceSupportIsLoaded(&Printers::makeScreenPrinter); }));
+    m_tasks.emplace(task,
+                    std::make_unique<PrinterTask>(
+                        this,
+                        [this, task](std::unique_ptr<QPrinter> printer) {
+                            screenPrinterMade(task, std::move(printer));
+                        },
+                        [](TaskControl &control) {
+                            return madeOnceSupportIsLoaded(control, &Printers::makeScreenPrinter);
+                        }));
 }
 
 void Printers::screenPrinterMade(int task, std::unique_ptr<QPrinter> printer)
