@@ -15,6 +15,7 @@ namespace zorvel {
     F(cupsAddOption)                                                                               \
     F(cupsCancelJob2)                                                                              \
     F(cupsCreateJob)                                                                               \
+    F(cupsDoRequest)                                                                               \
     F(cupsEncryption)                                                                              \
     F(cupsFinishDocument)                                                                          \
     F(cupsFreeDests)                                                                               \
@@ -30,7 +31,16 @@ namespace zorvel {
     F(httpConnect2)                                                                                \
     F(httpError)                                                                                   \
     F(httpSetTimeout)                                                                              \
-    F(ippPort)
+    F(ippAddInteger)                                                                               \
+    F(ippAddString)                                                                                \
+    F(ippAddStrings)                                                                               \
+    F(ippDelete)                                                                                   \
+    F(ippFindAttribute)                                                                            \
+    F(ippGetInteger)                                                                               \
+    F(ippGetStatusCode)                                                                            \
+    F(ippNewRequest)                                                                               \
+    F(ippPort)                                                                                     \
+    F(cupsUser)
 
 struct CupsLibrary {
 #define ZORVEL_CUPS_POINTER(name) decltype(&::name) name = nullptr;

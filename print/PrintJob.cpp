@@ -45,6 +45,9 @@ QString PrintJob::text(Notice notice, const QString &printer, int code)
                    std::chrono::duration_cast<std::chrono::seconds>(g_timeout).count());
     case Notice::ServiceNotAnswering:
         return u"Служба печати не отвечает."_s + NotSent;
+    case Notice::Unconfirmed:
+        return u"Служба печати прервала связь, не подтвердив, что приняла страницу: страница "
+               u"может быть напечатана. Проверьте очередь принтера, прежде чем печатать снова."_s;
     case Notice::NoPrintLibrary:
         return u"Печать недоступна: %1."_s.arg(printer) + NotSent;
     case Notice::NotAccepting:

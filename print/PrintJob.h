@@ -52,6 +52,8 @@ public:
         NoAnswerInTime,
         NoAnswerInTimeHandedOver,
         ServiceNotAnswering,
+        // The page went to the service, which broke off before it answered.
+        Unconfirmed,
         NoPrintLibrary,
         NotAccepting,
         NotFound,

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cups/cups.h>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,7 +41,9 @@ struct Request {
 };
 
 struct Answer {
-    enum class Stage { Library, Connect, CreateJob, SendDocument, Done };
+    // Unconfirmed: the whole document went out, but neither the answer to it
+    // nor a fresh connection said whether the service holds it.
+    enum class Stage { Library, Connect, CreateJob, SendDocument, Unconfirmed, Done };
     Stage stage = Stage::Library;
     ipp_status_t status = IPP_STATUS_OK;
     // The connection's own failure (an errno value), where there was one.
@@ -67,6 +70,68 @@ const char *noPassword(const char *, http_t *, const char *, const char *, void 
     return nullptr;
 }
 
+http_t *connect(const CupsLibrary &cups, const Request &request, TaskControl &control)
+{
+    http_t *http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                                     cups.cupsEncryption(), 1, request.connectMs, nullptr);
+    if (http)
+        cups.httpSetTimeout(http, PollSeconds, keepWaiting, &control);
+    return http;
+}
+
+// What the service holds of a job it was sent, as it says on a connection
+// of its own; a job it holds without its document is cancelled there and
+// then, so that none waits in the queue for a document that never comes.
+enum class JobHolds { Document, Nothing, Unknown };
+
+JobHolds askWhatTheJobHolds(const CupsLibrary &cups, const Request &request, int jobId,
+                            TaskControl &control)
+{
+    http_t *http = connect(cups, request, control);
+    if (!http)
+        return JobHolds::Unknown;
+    ipp_t *question = cups.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string printerUri = "ipp://localhost/printers/" + request.printer;
+    cups.ippAddString(question, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      printerUri.c_str());
+    cups.ippAddInteger(question, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    cups.ippAddString(question, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups.cupsUser());
+    static const char *const asked[] = {"job-state", "number-of-documents"};
+    cups.ippAddStrings(question, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       int(std::size(asked)), nullptr, asked);
+    // Frees the question.
+    ipp_t *reply = cups.cupsDoRequest(http, question, "/");
+    JobHolds holds = JobHolds::Unknown;
+    bool stale = false;
+    if (reply) {
+        const ipp_status_t status = cups.ippGetStatusCode(reply);
+        if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+            holds = JobHolds::Nothing;
+        } else if (status <= IPP_STATUS_OK_CONFLICTING) {
+            ipp_attribute_t *state = cups.ippFindAttribute(reply, "job-state", IPP_TAG_ENUM);
+            ipp_attribute_t *documents
+                = cups.ippFindAttribute(reply, "number-of-documents", IPP_TAG_INTEGER);
+            const int jobState = state ? cups.ippGetInteger(state, 0) : 0;
+            if (jobState == IPP_JSTATE_CANCELED || jobState == IPP_JSTATE_ABORTED) {
+                holds = JobHolds::Nothing;
+            } else if (jobState == IPP_JSTATE_PROCESSING || jobState == IPP_JSTATE_COMPLETED
+                       || (documents && cups.ippGetInteger(documents, 0) > 0)) {
+                holds = JobHolds::Document;
+            } else if (state) {
+                holds = JobHolds::Nothing;
+                stale = true;
+            }
+        }
+        cups.ippDelete(reply);
+    }
+    if (stale
+        && cups.cupsCancelJob2(http, request.printer.c_str(), jobId, 0) > IPP_STATUS_OK_CONFLICTING)
+        holds = JobHolds::Unknown;
+    cups.httpClose(http);
+    return holds;
+}
+
 Answer submit(const Request &request, TaskControl &control)
 {
     Answer answer;
@@ -75,14 +140,12 @@ Answer submit(const Request &request, TaskControl &control)
         return answer;
     answer.stage = Answer::Stage::Connect;
     cups->cupsSetPasswordCB2(noPassword, nullptr);
-    http_t *http = cups->httpConnect2(cups->cupsServer(), cups->ippPort(), nullptr, AF_UNSPEC,
-                                      cups->cupsEncryption(), 1, request.connectMs, nullptr);
+    http_t *http = connect(*cups, request, control);
     if (!http) {
         answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
         answer.connectionError = errno;
         return answer;
     }
-    cups->httpSetTimeout(http, PollSeconds, keepWaiting, &control);
 
     // The user's saved choices for the queue first, then the report's own.
     int optionCount = 0;
@@ -144,11 +207,34 @@ Answer submit(const Request &request, TaskControl &control)
     answer.connectionError = cups->httpError(http);
     if (control.abandoned())
         return withdraw();
-    if (sent && answer.status <= IPP_STATUS_OK_CONFLICTING)
-        answer.stage = Answer::Stage::Done;
-    else if (answer.status <= IPP_STATUS_OK_CONFLICTING)
-        answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
     cups->httpClose(http);
+    const bool answered = answer.connectionError == 0;
+    if (sent && answered && answer.status <= IPP_STATUS_OK_CONFLICTING) {
+        answer.stage = Answer::Stage::Done;
+        return answer;
+    }
+    if (answered) {
+        if (answer.status <= IPP_STATUS_OK_CONFLICTING)
+            answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        return answer;
+    }
+    // The connection broke before the answer was read, which libcups may
+    // leave at the last success: only the service can say whether it took
+    // the document.
+    switch (askWhatTheJobHolds(*cups, request, answer.jobId, control)) {
+    case JobHolds::Document:
+        answer.stage = Answer::Stage::Done;
+        break;
+    case JobHolds::Nothing:
+        answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        break;
+    case JobHolds::Unknown:
+        if (sent)
+            answer.stage = Answer::Stage::Unconfirmed;
+        else
+            answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        break;
+    }
     return answer;
 }
 
@@ -162,6 +248,8 @@ QString messageFor(const Answer &answer, const QString &printer)
         return PrintJob::text(Notice::NoPrintLibrary, answer.libraryProblem);
     if (answer.stage == Answer::Stage::Connect)
         return PrintJob::text(Notice::ServiceNotAnswering);
+    if (answer.stage == Answer::Stage::Unconfirmed)
+        return PrintJob::text(Notice::Unconfirmed);
     switch (answer.status) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
     case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:

@@ -15,6 +15,7 @@
 #include "print/Printers.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
+#include "tests/print/FaultyCups.h"
 #include "tests/print/PrivateCups.h"
 #include "tests/support/PdfWords.h"
 #include "tests/support/ProgramWindows.h"
@@ -40,6 +41,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -244,6 +246,8 @@ private slots:
     void acceptedPrintIsSentAsTheReportsJob();
     void refusedPrintIsToldWhy_data();
     void refusedPrintIsToldWhy();
+    void serviceBreakingOffIsToldAsItIs_data();
+    void serviceBreakingOffIsToldAsItIs();
     void stalledServiceLeavesTheWindowsAlive();
     void stalledServiceNeverHoldsTheWindow_data();
     void stalledServiceNeverHoldsTheWindow();
@@ -275,6 +279,9 @@ private:
 void PrintServiceTest::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // libcups as the program sees it, with a test's faults at the moments it
+    // names; a copy that tries the program without the library names its own.
+    useCupsLibraryFile(ZORVEL_FAULTY_CUPS);
     if (isChild()) {
         // The parent's service, already frozen.
         PrintJob::setTimeout(60s);
@@ -380,6 +387,75 @@ void PrintServiceTest::refusedPrintIsToldWhy()
     QVERIFY(refused.messages.first().endsWith(u"Страница не отправлена на печать."_s));
     // The first page only reached the service.
     QCOMPARE(m_cups.completedJobs(0, 500).size(), qsizetype(jobsBefore + 1));
+}
+
+void PrintServiceTest::serviceBreakingOffIsToldAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("call");
+    // Killed (SIGKILL), or the program's connection broken with the service
+    // left running.
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QString>("told");
+    const QString notSent = u"Служба печати не отвечает. Страница не отправлена на печать."_s;
+    // The job made, its document not yet begun: the service never had it.
+    QTest::newRow("killed after Create-Job") << QByteArray("cupsStartDocument") << true << notSent;
+    // The document uploaded, the answer not yet read: libcups still holds
+    // the last success, and the service may or may not have kept the job.
+    QTest::newRow("killed at finish") << QByteArray("cupsFinishDocument") << true
+                                      << PrintJob::text(PrintJob::Notice::Unconfirmed);
+    // The service, still there, holds the job without its document, which
+    // would wait in the queue until the service gave up on it: asked on a
+    // fresh connection, it is cancelled there.
+    QTest::newRow("connection broken at finish")
+        << QByteArray("cupsFinishDocument") << false << notSent;
+}
+
+void PrintServiceTest::serviceBreakingOffIsToldAsItIs()
+{
+    QFETCH(QByteArray, call);
+    QFETCH(bool, killed);
+    QFETCH(QString, told);
+    void *faulty = ::dlopen(ZORVEL_FAULTY_CUPS, RTLD_NOW | RTLD_LOCAL);
+    QVERIFY2(faulty, ::dlerror());
+    const auto faultAt
+        = reinterpret_cast<decltype(&zorvelFaultyCupsAt)>(::dlsym(faulty, "zorvelFaultyCupsAt"));
+    const auto shutAt = reinterpret_cast<decltype(&zorvelFaultyCupsShutAt)>(
+        ::dlsym(faulty, "zorvelFaultyCupsShutAt"));
+    const auto fired = reinterpret_cast<decltype(&zorvelFaultyCupsFired)>(
+        ::dlsym(faulty, "zorvelFaultyCupsFired"));
+    QVERIFY(faultAt && shutAt && fired);
+    const int firedBefore = fired();
+
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    const qsizetype jobsBefore = m_cups.completedJobs(0, 0).size();
+    Told result;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        // Made before the fault: the printers are the service's.
+        QVERIFY(zorvel::test::waitForPrinter(windows.report().printers()));
+        if (killed)
+            faultAt(call.constData(), pid_t(m_cups.processId()), SIGKILL);
+        else
+            shutAt(call.constData());
+        result = printAndWait(window);
+        faultAt("", 0, 0);
+    });
+    windows.print();
+    const int firedNow = fired();
+    ::dlclose(faulty);
+
+    QCOMPARE(firedNow, firedBefore + 1);
+    QCOMPARE(result.status, QString());
+    QCOMPARE(result.messages, QStringList {told});
+    // The service, started again where it was killed, prints nothing of it
+    // and holds no job waiting.
+    if (killed) {
+        m_cups.stop();
+        QString why;
+        QVERIFY2(m_cups.start(why), qPrintable(why));
+    }
+    QCOMPARE(m_cups.completedJobs(int(jobsBefore + 1), 2000).size(), jobsBefore);
+    QCOMPARE(m_cups.queueJobs(), QStringList());
 }
 
 void PrintServiceTest::stalledServiceLeavesTheWindowsAlive()

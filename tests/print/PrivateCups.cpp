@@ -219,15 +219,32 @@ bool PrivateCups::isFrozen() const
     return m_cupsd.state() == QProcess::Running && isStopped(processState(m_cupsd.processId()));
 }
 
-bool PrivateCups::runTool(const QString &tool, const QStringList &arguments) const
+bool PrivateCups::runTool(const QString &tool, const QStringList &arguments,
+                          QByteArray *output) const
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"CUPS_SERVER"_s, socketPath());
     process.setProcessEnvironment(environment);
     process.start(tool, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+    const bool ran = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == 0;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return ran;
+}
+
+QStringList PrivateCups::queueJobs() const
+{
+    QByteArray listed;
+    if (!runTool(u"lpstat"_s, {u"-W"_s, u"not-completed"_s, u"-o"_s, queue()}, &listed))
+        return {u"(lpstat failed)"_s};
+    QStringList jobs;
+    for (const QByteArray &line : listed.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            jobs << QString::fromUtf8(line.simplified());
+    }
+    return jobs;
 }
 
 bool PrivateCups::rejectJobs()

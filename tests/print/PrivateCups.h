@@ -50,13 +50,18 @@ public:
     // The jobs the service has accepted and completed, one line each:
     // "id|title|copies|media|sides"; waits up to `waitMs` for `atLeast` of them.
     QStringList completedJobs(int atLeast = 0, int waitMs = 5000) const;
+    // The jobs on the queue not yet done with (pending, held, printing), as
+    // `lpstat -W not-completed` lists them: one line each, its id first
+    // ("zq-3 ...").
+    QStringList queueJobs() const;
     // The document of job `id` as the service keeps it.
     QString documentPath(int id) const;
     // The service's log, for a failure's message.
     QString errorLog() const;
 
 private:
-    bool runTool(const QString &tool, const QStringList &arguments) const;
+    bool runTool(const QString &tool, const QStringList &arguments,
+                 QByteArray *output = nullptr) const;
     // The service's folder, made at the first need: a copy of the test
     // program that never starts a service, and may end without running its
     // destructors, leaves no folder behind.
