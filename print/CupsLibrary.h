@@ -31,6 +31,7 @@ namespace zorvel {
     F(httpConnect2)                                                                                \
     F(httpError)                                                                                   \
     F(httpSetTimeout)                                                                              \
+    F(httpShutdown)                                                                                \
     F(ippAddInteger)                                                                               \
     F(ippAddString)                                                                                \
     F(ippAddStrings)                                                                               \

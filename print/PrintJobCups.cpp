@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cups/cups.h>
 #include <functional>
 #include <iterator>
@@ -77,6 +78,43 @@ http_t *connect(const CupsLibrary &cups, const Request &request, TaskControl &co
     if (http)
         cups.httpSetTimeout(http, PollSeconds, keepWaiting, &control);
     return http;
+}
+
+// A cancel for a job given up, tried on a connection of its own, again and
+// again until the service answers it, for as long as the program runs: the
+// connection the job went over may be held by a service that has stalled,
+// which would read the whole job from it once it wakes, and print it.
+constexpr auto WithdrawalAttempt = std::chrono::seconds(10);
+constexpr auto WithdrawalPause = std::chrono::seconds(1);
+
+int untilDeadline(http_t *, void *data)
+{
+    return std::chrono::steady_clock::now()
+            < *static_cast<const std::chrono::steady_clock::time_point *>(data)
+        ? 1
+        : 0;
+}
+
+void withdrawUntilAnswered(const CupsLibrary &cups, const Request &request, int jobId)
+{
+    for (;;) {
+        auto deadline = std::chrono::steady_clock::now() + WithdrawalAttempt;
+        if (http_t *http
+            = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                                cups.cupsEncryption(), 1, request.connectMs, nullptr)) {
+            cups.httpSetTimeout(http, PollSeconds, untilDeadline, &deadline);
+            const ipp_status_t status
+                = cups.cupsCancelJob2(http, request.printer.c_str(), jobId, 0);
+            const bool answered = cups.httpError(http) == 0;
+            cups.httpClose(http);
+            // Cancelled, or gone, or past cancelling (printed already).
+            if (answered
+                && (status <= IPP_STATUS_OK_CONFLICTING || status == IPP_STATUS_ERROR_NOT_FOUND
+                    || status == IPP_STATUS_ERROR_NOT_POSSIBLE))
+                return;
+        }
+        std::this_thread::sleep_for(WithdrawalPause);
+    }
 }
 
 // What the service holds of a job it was sent, as it says on a connection
@@ -181,11 +219,15 @@ Answer submit(const Request &request, TaskControl &control)
         return answer;
     }
 
-    // A job given up meanwhile must not print once the service wakes up: the
-    // user has been told it was not sent.
+    // A job given up meanwhile must not print once the service wakes up.
+    // Its connection is broken off first: a document not yet whole in it
+    // (its last chunk unsent) is thrown away by the service as it reads it.
+    // The job itself, made already, is then cancelled on connections of its
+    // own.
     const auto withdraw = [&] {
-        cups->cupsCancelJob2(http, request.printer.c_str(), answer.jobId, 0);
+        cups->httpShutdown(http);
         cups->httpClose(http);
+        withdrawUntilAnswered(*cups, request, answer.jobId);
         return answer;
     };
     if (control.abandoned())
@@ -201,6 +243,11 @@ Answer submit(const Request &request, TaskControl &control)
         sent = cups->cupsWriteRequestData(http, request.pdf.data() + at, length)
             == HTTP_STATUS_CONTINUE;
     }
+    // The last chunk makes the document whole: from here on, a service that
+    // has stalled holds the whole page and may print it once it wakes, even
+    // if the job is given up (handedOver()).
+    if (!control.handOver())
+        return withdraw();
     // Finishing reads the service's answer to the whole document, also after
     // a failed write, which the answer then explains.
     answer.status = cups->cupsFinishDocument(http, request.printer.c_str());
@@ -307,8 +354,9 @@ void PrintJob::SubmissionDeleter::operator()(Submission *submission) const
 
 bool PrintJob::handedOver() const
 {
-    // A job given up is withdrawn from the service (cupsCancelJob2).
-    return false;
+    // A job given up is withdrawn (withdrawUntilAnswered); once its document
+    // is whole, a stalled service may still print it before that.
+    return m_submission && m_submission->handedOver();
 }
 
 void PrintJob::submitToPrintService()

@@ -232,6 +232,41 @@ private:
     std::thread m_thread;
 };
 
+// The stand-in for libcups that the program has opened (FaultyCups.cpp):
+// this opens the same copy and reaches its faults.
+class FaultyCups
+{
+public:
+    FaultyCups()
+        : m_library(::dlopen(ZORVEL_FAULTY_CUPS, RTLD_NOW | RTLD_LOCAL))
+    {
+        if (!m_library)
+            return;
+        m_at = reinterpret_cast<decltype(m_at)>(::dlsym(m_library, "zorvelFaultyCupsAt"));
+        m_shutAt
+            = reinterpret_cast<decltype(m_shutAt)>(::dlsym(m_library, "zorvelFaultyCupsShutAt"));
+        m_fired = reinterpret_cast<decltype(m_fired)>(::dlsym(m_library, "zorvelFaultyCupsFired"));
+    }
+    ~FaultyCups()
+    {
+        if (m_library)
+            ::dlclose(m_library);
+    }
+    FaultyCups(const FaultyCups &) = delete;
+    FaultyCups &operator=(const FaultyCups &) = delete;
+
+    bool isValid() const { return m_at && m_shutAt && m_fired; }
+    void at(const char *call, pid_t pid, int signal) const { m_at(call, pid, signal); }
+    void shutAt(const char *call) const { m_shutAt(call); }
+    int fired() const { return m_fired(); }
+
+private:
+    void *m_library;
+    decltype(&zorvelFaultyCupsAt) m_at = nullptr;
+    decltype(&zorvelFaultyCupsShutAt) m_shutAt = nullptr;
+    decltype(&zorvelFaultyCupsFired) m_fired = nullptr;
+};
+
 } // namespace
 
 class PrintServiceTest : public QObject
@@ -248,6 +283,8 @@ private slots:
     void refusedPrintIsToldWhy();
     void serviceBreakingOffIsToldAsItIs_data();
     void serviceBreakingOffIsToldAsItIs();
+    void printGivenUpOnAStalledServiceIsWithdrawn_data();
+    void printGivenUpOnAStalledServiceIsWithdrawn();
     void stalledServiceLeavesTheWindowsAlive();
     void stalledServiceNeverHoldsTheWindow_data();
     void stalledServiceNeverHoldsTheWindow();
@@ -389,6 +426,81 @@ void PrintServiceTest::refusedPrintIsToldWhy()
     QCOMPARE(m_cups.completedJobs(0, 500).size(), qsizetype(jobsBefore + 1));
 }
 
+void PrintServiceTest::printGivenUpOnAStalledServiceIsWithdrawn_data()
+{
+    QTest::addColumn<QByteArray>("call");
+    // "Отменить" pressed during the stall, rather than the limit passing.
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("told");
+    // The page whole in a connection the service will read once it wakes:
+    // it may print before the program's cancel reaches the service.
+    QTest::newRow("stalled at finish past the limit")
+        << QByteArray("cupsFinishDocument") << false
+        << PrintJob::text(PrintJob::Notice::NoAnswerInTimeHandedOver);
+    QTest::newRow("stalled at finish, cancelled")
+        << QByteArray("cupsFinishDocument") << true
+        << PrintJob::text(PrintJob::Notice::CancelledHandedOver);
+    // No job made, nothing of the page sent: nothing prints.
+    QTest::newRow("stalled at Create-Job past the limit")
+        << QByteArray("cupsCreateJob") << false << PrintJob::text(PrintJob::Notice::NoAnswerInTime);
+}
+
+void PrintServiceTest::printGivenUpOnAStalledServiceIsWithdrawn()
+{
+    QFETCH(QByteArray, call);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, told);
+    const FaultyCups faulty;
+    QVERIFY(faulty.isValid());
+    const int firedBefore = faulty.fired();
+
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    const qsizetype jobsBefore = m_cups.completedJobs(0, 0).size();
+    const qint64 cupsd = m_cups.processId();
+    Told result;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        QVERIFY(zorvel::test::waitForPrinter(windows.report().printers()));
+        faulty.at(call.constData(), pid_t(cupsd), SIGSTOP);
+        // Should the test fail on its way, the service wakes up all the same.
+        const Thaw thaw(cupsd, StallAtMost);
+        if (cancelled) {
+            window->statusBar()->clearMessage();
+            actionNamed(window, "actionPrint")->trigger();
+            auto *cancel = window->findChild<QAbstractButton *>(u"cancelPrint"_s);
+            QVERIFY(cancel);
+            QVERIFY(QTest::qWaitFor([&] {
+                return faulty.fired() > firedBefore && window->isPrinting() && cancel->isVisible();
+            }));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            result = toldIn(window);
+        } else {
+            result = printAndWait(window);
+        }
+        faulty.at("", 0, 0);
+        ::kill(pid_t(cupsd), SIGCONT);
+    });
+    windows.print();
+
+    QCOMPARE(faulty.fired(), firedBefore + 1);
+    QCOMPARE(cancelled ? result.status : result.messages.value(0), told);
+    if (call == "cupsCreateJob") {
+        // Nothing of the page reached the service: nothing prints. (The job
+        // the service makes from the request it reads on waking, whose
+        // answer no one reads, waits without a document until the service
+        // gives up on it.)
+        QCOMPARE(m_cups.completedJobs(int(jobsBefore + 1), 3000).size(), jobsBefore);
+        QVERIFY(m_cups.cancelAll());
+    } else {
+        // The service, awake, prints the page or takes the program's
+        // cancel first; either way no job is left waiting.
+        QVERIFY2(QTest::qWaitFor([&] { return m_cups.queueJobs().isEmpty(); }, 20000),
+                 qPrintable(m_cups.queueJobs().join(u"; "_s)));
+        qInfo("pages printed: %d",
+              int(m_cups.completedJobs(int(jobsBefore + 1), 1000).size() - jobsBefore));
+    }
+}
+
 void PrintServiceTest::serviceBreakingOffIsToldAsItIs_data()
 {
     QTest::addColumn<QByteArray>("call");
@@ -415,16 +527,9 @@ void PrintServiceTest::serviceBreakingOffIsToldAsItIs()
     QFETCH(QByteArray, call);
     QFETCH(bool, killed);
     QFETCH(QString, told);
-    void *faulty = ::dlopen(ZORVEL_FAULTY_CUPS, RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(faulty, ::dlerror());
-    const auto faultAt
-        = reinterpret_cast<decltype(&zorvelFaultyCupsAt)>(::dlsym(faulty, "zorvelFaultyCupsAt"));
-    const auto shutAt = reinterpret_cast<decltype(&zorvelFaultyCupsShutAt)>(
-        ::dlsym(faulty, "zorvelFaultyCupsShutAt"));
-    const auto fired = reinterpret_cast<decltype(&zorvelFaultyCupsFired)>(
-        ::dlsym(faulty, "zorvelFaultyCupsFired"));
-    QVERIFY(faultAt && shutAt && fired);
-    const int firedBefore = fired();
+    const FaultyCups faulty;
+    QVERIFY(faulty.isValid());
+    const int firedBefore = faulty.fired();
 
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key());
@@ -434,17 +539,15 @@ void PrintServiceTest::serviceBreakingOffIsToldAsItIs()
         // Made before the fault: the printers are the service's.
         QVERIFY(zorvel::test::waitForPrinter(windows.report().printers()));
         if (killed)
-            faultAt(call.constData(), pid_t(m_cups.processId()), SIGKILL);
+            faulty.at(call.constData(), pid_t(m_cups.processId()), SIGKILL);
         else
-            shutAt(call.constData());
+            faulty.shutAt(call.constData());
         result = printAndWait(window);
-        faultAt("", 0, 0);
+        faulty.at("", 0, 0);
     });
     windows.print();
-    const int firedNow = fired();
-    ::dlclose(faulty);
 
-    QCOMPARE(firedNow, firedBefore + 1);
+    QCOMPARE(faulty.fired(), firedBefore + 1);
     QCOMPARE(result.status, QString());
     QCOMPARE(result.messages, QStringList {told});
     // The service, started again where it was killed, prints nothing of it
