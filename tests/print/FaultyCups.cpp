@@ -165,15 +165,12 @@ int httpError(http_t *http)
 {
     ZORVEL_PASS_ON(httpError, http)
 }
-void httpSetTimeout(http_t *http, double timeout, http_timeout_cb_t callback, void *data) {
-    ZORVEL_PASS_ON(httpSetTimeout, http, timeout, callback,
-                   data)} void httpShutdown(http_t *http)
+void httpSetTimeout(http_t *http, double timeout, http_timeout_cb_t callback, void *data)
 {
-    ZORVEL_PASS_ON(httpShutdown, http)
+    ZORVEL_PASS_ON(httpSetTimeout, http, timeout, callback, data)
 }
-ipp_attribute_t *ippAddInteger(ipp_t *ipp, ipp_tag_t group,
-                                                         ipp_tag_t valueTag, const char *name,
-                                                         int value) {
+void httpShutdown(http_t *http) {ZORVEL_PASS_ON(httpShutdown, http)} ipp_attribute_t *ippAddInteger(
+    ipp_t *ipp, ipp_tag_t group, ipp_tag_t valueTag, const char *name, int value) {
     ZORVEL_PASS_ON(ippAddInteger, ipp, group, valueTag, name,
                    value)} ipp_attribute_t *ippAddString(ipp_t *ipp, ipp_tag_t group,
                                                          ipp_tag_t valueTag, const char *name,

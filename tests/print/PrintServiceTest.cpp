@@ -5,7 +5,10 @@
 // and a stalled service never holds the windows, from the start on. A printer
 // made while the service did not answer is found again once it is back. The
 // program closing while a job is on its way ends cleanly. A program whose
-// libcups cannot be opened says so at "Печать" and sends nothing.
+// libcups cannot be opened says so at "Печать" and sends nothing. Through a
+// stand-in for libcups, the service fails at exact moments of a print
+// (killed, its connection broken, frozen): what the user is told is what the
+// queue then does with the page.
 #include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
@@ -232,6 +235,13 @@ private:
     std::thread m_thread;
 };
 
+// What the stand-in for libcups does to the service at the call named.
+enum class Fault {
+    Kill, // SIGKILL to cupsd
+    Shut, // the program's connection broken both ways, cupsd left running
+    Stop, // SIGSTOP to cupsd, SIGCONT once the words are read
+};
+
 // The stand-in for libcups that the program has opened (FaultyCups.cpp):
 // this opens the same copy and reaches its faults.
 class FaultyCups
@@ -269,6 +279,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Fault)
+
 class PrintServiceTest : public QObject
 {
     Q_OBJECT
@@ -281,10 +293,8 @@ private slots:
     void acceptedPrintIsSentAsTheReportsJob();
     void refusedPrintIsToldWhy_data();
     void refusedPrintIsToldWhy();
-    void serviceBreakingOffIsToldAsItIs_data();
-    void serviceBreakingOffIsToldAsItIs();
-    void printGivenUpOnAStalledServiceIsWithdrawn_data();
-    void printGivenUpOnAStalledServiceIsWithdrawn();
+    void faultyServiceIsToldAsItIs_data();
+    void faultyServiceIsToldAsItIs();
     void stalledServiceLeavesTheWindowsAlive();
     void stalledServiceNeverHoldsTheWindow_data();
     void stalledServiceNeverHoldsTheWindow();
@@ -426,30 +436,50 @@ void PrintServiceTest::refusedPrintIsToldWhy()
     QCOMPARE(m_cups.completedJobs(0, 500).size(), qsizetype(jobsBefore + 1));
 }
 
-void PrintServiceTest::printGivenUpOnAStalledServiceIsWithdrawn_data()
+void PrintServiceTest::faultyServiceIsToldAsItIs_data()
 {
     QTest::addColumn<QByteArray>("call");
-    // "Отменить" pressed during the stall, rather than the limit passing.
+    QTest::addColumn<Fault>("fault");
+    // "Отменить" pressed during a stall, rather than the limit passing.
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<QString>("told");
+    // Whether the page may print: where it may, no job is left waiting once
+    // the service is back; where not, nothing prints.
+    QTest::addColumn<bool>("mayPrint");
+    const QString notSent = u"Служба печати не отвечает. Страница не отправлена на печать."_s;
+    // The job made, its document not yet begun: the service never had it.
+    QTest::newRow("killed after Create-Job")
+        << QByteArray("cupsStartDocument") << Fault::Kill << false << notSent << false;
+    // The document uploaded, the answer not yet read: libcups still holds
+    // the last success, and the service may or may not have kept the job.
+    QTest::newRow("killed at finish") << QByteArray("cupsFinishDocument") << Fault::Kill << false
+                                      << PrintJob::text(PrintJob::Notice::Unconfirmed) << false;
+    // The service, still there, holds the job without its document, which
+    // would wait in the queue until the service gave up on it: asked on a
+    // fresh connection, it is cancelled there.
+    QTest::newRow("connection broken at finish")
+        << QByteArray("cupsFinishDocument") << Fault::Shut << false << notSent << false;
     // The page whole in a connection the service will read once it wakes:
     // it may print before the program's cancel reaches the service.
     QTest::newRow("stalled at finish past the limit")
-        << QByteArray("cupsFinishDocument") << false
-        << PrintJob::text(PrintJob::Notice::NoAnswerInTimeHandedOver);
+        << QByteArray("cupsFinishDocument") << Fault::Stop << false
+        << PrintJob::text(PrintJob::Notice::NoAnswerInTimeHandedOver) << true;
     QTest::newRow("stalled at finish, cancelled")
-        << QByteArray("cupsFinishDocument") << true
-        << PrintJob::text(PrintJob::Notice::CancelledHandedOver);
+        << QByteArray("cupsFinishDocument") << Fault::Stop << true
+        << PrintJob::text(PrintJob::Notice::CancelledHandedOver) << true;
     // No job made, nothing of the page sent: nothing prints.
     QTest::newRow("stalled at Create-Job past the limit")
-        << QByteArray("cupsCreateJob") << false << PrintJob::text(PrintJob::Notice::NoAnswerInTime);
+        << QByteArray("cupsCreateJob") << Fault::Stop << false
+        << PrintJob::text(PrintJob::Notice::NoAnswerInTime) << false;
 }
 
-void PrintServiceTest::printGivenUpOnAStalledServiceIsWithdrawn()
+void PrintServiceTest::faultyServiceIsToldAsItIs()
 {
     QFETCH(QByteArray, call);
+    QFETCH(Fault, fault);
     QFETCH(bool, cancelled);
     QFETCH(QString, told);
+    QFETCH(bool, mayPrint);
     const FaultyCups faulty;
     QVERIFY(faulty.isValid());
     const int firedBefore = faulty.fired();
@@ -460,10 +490,14 @@ void PrintServiceTest::printGivenUpOnAStalledServiceIsWithdrawn()
     const qint64 cupsd = m_cups.processId();
     Told result;
     windows.onPreview([&](TQRPreviewWindow *window) {
+        // Made before the fault: the printers are the service's.
         QVERIFY(zorvel::test::waitForPrinter(windows.report().printers()));
-        faulty.at(call.constData(), pid_t(cupsd), SIGSTOP);
-        // Should the test fail on its way, the service wakes up all the same.
-        const Thaw thaw(cupsd, StallAtMost);
+        if (fault == Fault::Shut)
+            faulty.shutAt(call.constData());
+        else
+            faulty.at(call.constData(), pid_t(cupsd), fault == Fault::Kill ? SIGKILL : SIGSTOP);
+        // Should the test fail on its way, a frozen service wakes up all the same.
+        const Thaw thaw(fault == Fault::Stop ? cupsd : 0, StallAtMost);
         if (cancelled) {
             window->statusBar()->clearMessage();
             actionNamed(window, "actionPrint")->trigger();
@@ -478,87 +512,37 @@ void PrintServiceTest::printGivenUpOnAStalledServiceIsWithdrawn()
             result = printAndWait(window);
         }
         faulty.at("", 0, 0);
-        ::kill(pid_t(cupsd), SIGCONT);
+        if (fault == Fault::Stop)
+            ::kill(pid_t(cupsd), SIGCONT);
     });
     windows.print();
 
     QCOMPARE(faulty.fired(), firedBefore + 1);
+    // A failure comes in a message, a cancel in the status line.
     QCOMPARE(cancelled ? result.status : result.messages.value(0), told);
-    if (call == "cupsCreateJob") {
-        // Nothing of the page reached the service: nothing prints. (The job
-        // the service makes from the request it reads on waking, whose
-        // answer no one reads, waits without a document until the service
-        // gives up on it.)
-        QCOMPARE(m_cups.completedJobs(int(jobsBefore + 1), 3000).size(), jobsBefore);
-        QVERIFY(m_cups.cancelAll());
-    } else {
-        // The service, awake, prints the page or takes the program's
-        // cancel first; either way no job is left waiting.
-        QVERIFY2(QTest::qWaitFor([&] { return m_cups.queueJobs().isEmpty(); }, 20000),
-                 qPrintable(m_cups.queueJobs().join(u"; "_s)));
-        qInfo("pages printed: %d",
-              int(m_cups.completedJobs(int(jobsBefore + 1), 1000).size() - jobsBefore));
-    }
-}
-
-void PrintServiceTest::serviceBreakingOffIsToldAsItIs_data()
-{
-    QTest::addColumn<QByteArray>("call");
-    // Killed (SIGKILL), or the program's connection broken with the service
-    // left running.
-    QTest::addColumn<bool>("killed");
-    QTest::addColumn<QString>("told");
-    const QString notSent = u"Служба печати не отвечает. Страница не отправлена на печать."_s;
-    // The job made, its document not yet begun: the service never had it.
-    QTest::newRow("killed after Create-Job") << QByteArray("cupsStartDocument") << true << notSent;
-    // The document uploaded, the answer not yet read: libcups still holds
-    // the last success, and the service may or may not have kept the job.
-    QTest::newRow("killed at finish") << QByteArray("cupsFinishDocument") << true
-                                      << PrintJob::text(PrintJob::Notice::Unconfirmed);
-    // The service, still there, holds the job without its document, which
-    // would wait in the queue until the service gave up on it: asked on a
-    // fresh connection, it is cancelled there.
-    QTest::newRow("connection broken at finish")
-        << QByteArray("cupsFinishDocument") << false << notSent;
-}
-
-void PrintServiceTest::serviceBreakingOffIsToldAsItIs()
-{
-    QFETCH(QByteArray, call);
-    QFETCH(bool, killed);
-    QFETCH(QString, told);
-    const FaultyCups faulty;
-    QVERIFY(faulty.isValid());
-    const int firedBefore = faulty.fired();
-
-    zorvel::test::SettingsRoot root;
-    zorvel::test::ProgramWindows windows(root.key());
-    const qsizetype jobsBefore = m_cups.completedJobs(0, 0).size();
-    Told result;
-    windows.onPreview([&](TQRPreviewWindow *window) {
-        // Made before the fault: the printers are the service's.
-        QVERIFY(zorvel::test::waitForPrinter(windows.report().printers()));
-        if (killed)
-            faulty.at(call.constData(), pid_t(m_cups.processId()), SIGKILL);
-        else
-            faulty.shutAt(call.constData());
-        result = printAndWait(window);
-        faulty.at("", 0, 0);
-    });
-    windows.print();
-
-    QCOMPARE(faulty.fired(), firedBefore + 1);
-    QCOMPARE(result.status, QString());
-    QCOMPARE(result.messages, QStringList {told});
-    // The service, started again where it was killed, prints nothing of it
-    // and holds no job waiting.
-    if (killed) {
+    if (fault == Fault::Kill) {
         m_cups.stop();
         QString why;
         QVERIFY2(m_cups.start(why), qPrintable(why));
     }
-    QCOMPARE(m_cups.completedJobs(int(jobsBefore + 1), 2000).size(), jobsBefore);
-    QCOMPARE(m_cups.queueJobs(), QStringList());
+    if (mayPrint) {
+        // The service, awake, prints the page or takes the program's cancel
+        // first; either way no job is left waiting.
+        QVERIFY2(QTest::qWaitFor([&] { return m_cups.queueJobs().isEmpty(); }, 20000),
+                 qPrintable(m_cups.queueJobs().join(u"; "_s)));
+        qInfo("pages printed: %d",
+              int(m_cups.completedJobs(int(jobsBefore + 1), 1000).size() - jobsBefore));
+        return;
+    }
+    QCOMPARE(m_cups.completedJobs(int(jobsBefore + 1), 3000).size(), jobsBefore);
+    if (call == "cupsCreateJob") {
+        // The job the service makes from the request it reads on waking,
+        // whose answer no one reads, waits without a document until the
+        // service gives up on it.
+        QVERIFY(m_cups.cancelAll());
+    } else {
+        QCOMPARE(m_cups.queueJobs(), QStringList());
+    }
 }
 
 void PrintServiceTest::stalledServiceLeavesTheWindowsAlive()
