@@ -195,6 +195,13 @@ Answer submit(const Request &request, TaskControl &control)
             optionCount = cups->cupsAddOption(dest->options[i].name, dest->options[i].value,
                                               optionCount, &options);
         cups->cupsFreeDests(1, dest);
+    } else if (cups->cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+        // The queue is gone (deleted since the printer was found): a job
+        // asked for it would be refused with an internal error instead.
+        answer.stage = Answer::Stage::CreateJob;
+        answer.status = IPP_STATUS_ERROR_NOT_FOUND;
+        cups->httpClose(http);
+        return answer;
     }
     optionCount = cups->cupsAddOption("copies", std::to_string(request.copies).c_str(), optionCount,
                                       &options);

@@ -37,6 +37,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -405,12 +406,20 @@ void PrintServiceTest::refusedPrintIsToldWhy_data()
     QTest::addColumn<QString>("told");
     QTest::newRow("queue rejects jobs") << u"reject"_s << u"Принтер «zq» не принимает задания."_s;
     QTest::newRow("service gone after a print") << u"gone"_s << u"Служба печати не отвечает."_s;
+    QTest::newRow("queue deleted after a print")
+        << u"deleted"_s << u"Принтер «zq» не найден в службе печати."_s;
 }
 
 void PrintServiceTest::refusedPrintIsToldWhy()
 {
     QFETCH(QString, fault);
     QFETCH(QString, told);
+    // A deleted queue is made again by the next start, which the next
+    // test's init() does.
+    const auto restore = qScopeGuard([&] {
+        if (fault == u"deleted"_s)
+            m_cups.stop();
+    });
 
     zorvel::test::SettingsRoot root;
     zorvel::test::ProgramWindows windows(root.key());
@@ -419,6 +428,8 @@ void PrintServiceTest::refusedPrintIsToldWhy()
         first = printAndWait(window);
         if (fault == u"reject"_s)
             QVERIFY(m_cups.rejectJobs());
+        else if (fault == u"deleted"_s)
+            QVERIFY(m_cups.deleteQueue());
         else
             m_cups.stop();
         refused = printAndWait(window);

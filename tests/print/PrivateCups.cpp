@@ -252,6 +252,11 @@ bool PrivateCups::rejectJobs()
     return runTool(u"cupsreject"_s, {queue()});
 }
 
+bool PrivateCups::deleteQueue()
+{
+    return runTool(u"lpadmin"_s, {u"-x"_s, queue()});
+}
+
 bool PrivateCups::cancelAll()
 {
     return runTool(u"cancel"_s, {u"-a"_s, queue()});

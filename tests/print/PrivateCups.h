@@ -43,6 +43,8 @@ public:
     bool isRunning() const { return m_cupsd.state() == QProcess::Running; }
     qint64 processId() const { return m_cupsd.processId(); }
 
+    // Deletes the queue (lpadmin -x); the next start() makes it again.
+    bool deleteQueue();
     // Cancels every job on the queue (cancel -a).
     bool cancelAll();
     // cupsreject and cupsaccept on the queue.
