@@ -131,15 +131,19 @@ void PrintJob::printOn(QPrinter &printer)
     // painted: Qt's PDF engine fails a begin without a file only after
     // marking itself active, and an active printer refuses every later
     // choice of the print set-up, the file to print to included.
+    // No queue, where the service did not answer: the service is the
+    // problem, not the choice of printer.
+    const Notice noPrinter
+        = m_printers.serviceAnswered() ? Notice::NoPrinter : Notice::ServiceNotAnswering;
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         if (printer.outputFileName().isEmpty())
-            fail(Notice::NoPrinter);
+            fail(noPrinter);
         else
             printToFile(printer.outputFileName());
         return;
     }
     if (printer.printerName().isEmpty()) {
-        fail(Notice::NoPrinter);
+        fail(noPrinter);
         return;
     }
     startDeadline();

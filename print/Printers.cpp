@@ -185,14 +185,14 @@ void Printers::startLook(int look)
     m_tasks.emplace(
         task,
         std::make_unique<PrinterTask>(
-            this,
-            [this, task, look](std::unique_ptr<QPrinter> printer) {
-                adopt(task, look, std::move(printer));
-            },
+            this, [this, task, look](Made made) { adopt(task, look, std::move(made)); },
             [title = m_title, choices = Choices::of(m_printer.get())](TaskControl &control) {
                 prepareLookThread();
-                return madeOnceSupportIsLoaded(
-                    control, [&title, &choices] { return makeReportPrinter(title, choices); });
+                Made made {madeOnceSupportIsLoaded(
+                    control, [&title, &choices] { return makeReportPrinter(title, choices); })};
+                if (made.printer && !reachesPrinter(*made.printer))
+                    made.serviceAnswered = printServiceAnswers();
+                return made;
             }));
 }
 
@@ -200,15 +200,13 @@ void Printers::startScreenPrinter()
 {
     m_screenPrinterComing = true;
     const int task = ++m_lastTask;
-    m_tasks.emplace(task,
-                    std::make_unique<PrinterTask>(
-                        this,
-                        [this, task](std::unique_ptr<QPrinter> printer) {
-                            screenPrinterMade(task, std::move(printer));
-                        },
-                        [](TaskControl &control) {
-                            return madeOnceSupportIsLoaded(control, &Printers::makeScreenPrinter);
-                        }));
+    m_tasks.emplace(
+        task,
+        std::make_unique<PrinterTask>(
+            this, [this, task](Made made) { screenPrinterMade(task, std::move(made.printer)); },
+            [](TaskControl &control) {
+                return Made {madeOnceSupportIsLoaded(control, &Printers::makeScreenPrinter)};
+            }));
 }
 
 void Printers::screenPrinterMade(int task, std::unique_ptr<QPrinter> printer)
@@ -224,9 +222,12 @@ void Printers::screenPrinterMade(int task, std::unique_ptr<QPrinter> printer)
     emit screenPrinterReady();
 }
 
-void Printers::adopt(int task, int look, std::unique_ptr<QPrinter> printer)
+void Printers::adopt(int task, int look, Made made)
 {
     m_tasks.erase(task);
+    std::unique_ptr<QPrinter> printer = std::move(made.printer);
+    if (look >= m_lastFound)
+        m_serviceAnswered = made.serviceAnswered;
     m_lastFound = std::max(m_lastFound, look);
     if (!m_printer) {
         m_printer = std::move(printer);

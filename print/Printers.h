@@ -57,6 +57,10 @@ public:
     int findAgain();
     // The highest look that has ended.
     int lastFound() const { return m_lastFound; }
+    // Whether the print service answered the newest look that has ended.
+    // One that found no queue may have met a service that is down, rather
+    // than a machine without printers: the user is told which.
+    bool serviceAnswered() const { return m_serviceAnswered; }
 
     // A screen printer, or null while none is ready; screenPrinterReady comes
     // when one is. Lent for a preview's life and given back. The first call,
@@ -71,18 +75,25 @@ signals:
     void screenPrinterReady();
 
 private:
-    using PrinterTask = DetachedTask<std::unique_ptr<QPrinter>>;
+    struct Made {
+        std::unique_ptr<QPrinter> printer;
+        bool serviceAnswered = true;
+    };
+    using PrinterTask = DetachedTask<Made>;
 
     void startLook(int look);
     void startScreenPrinter();
     void screenPrinterMade(int task, std::unique_ptr<QPrinter> printer);
-    void adopt(int task, int look, std::unique_ptr<QPrinter> printer);
+    void adopt(int task, int look, Made made);
 
     // The platform's part (PrintersCups.cpp, PrintersWin.cpp), on a thread
     // that is never the window's: a printer for the screen, made on it; and
     // the thread made ready to look for the report's printer.
     static std::unique_ptr<QPrinter> makeScreenPrinter();
     static void prepareLookThread();
+    // Asked on a look's thread where the look found no queue: whether the
+    // print service answers at all, within a few seconds.
+    static bool printServiceAnswers();
 
     QString m_title;
     // The printers being made, by a number of their own.
@@ -98,6 +109,7 @@ private:
     std::vector<int> m_looksWaiting;
     int m_lastLook = 0;
     int m_lastFound = 0;
+    bool m_serviceAnswered = true;
     std::vector<std::unique_ptr<QPrinter>> m_screenPrinters;
     bool m_screenPrinterComing = false;
 };

@@ -4,6 +4,7 @@
 #include "print/Printers.h"
 
 #include <QPrinter>
+#include <chrono>
 
 namespace zorvel {
 
@@ -24,6 +25,36 @@ void Printers::prepareLookThread()
     // CUPS to prepare: the printer made is one for files.
     if (const CupsLibrary *cups = cupsLibrary())
         cups->cupsSetPasswordCB2(noPassword, nullptr);
+}
+
+bool Printers::printServiceAnswers()
+{
+    // Without libcups, printers are files, and no service is missed.
+    const CupsLibrary *cups = cupsLibrary();
+    if (!cups)
+        return true;
+    constexpr int ConnectMs = 3000;
+    http_t *http = cups->httpConnect2(cups->cupsServer(), cups->ippPort(), nullptr, AF_UNSPEC,
+                                      cups->cupsEncryption(), 1, ConnectMs, nullptr);
+    if (!http)
+        return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    cups->httpSetTimeout(
+        http, 0.25,
+        [](http_t *, void *data) {
+            return std::chrono::steady_clock::now()
+                    < *static_cast<const std::chrono::steady_clock::time_point *>(data)
+                ? 1
+                : 0;
+        },
+        &deadline);
+    // Any answer will do: the service's default queue, or that it has none.
+    ipp_t *reply = cups->cupsDoRequest(http, cups->ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    const bool answered = reply != nullptr;
+    if (reply)
+        cups->ippDelete(reply);
+    cups->httpClose(http);
+    return answered;
 }
 
 std::unique_ptr<QPrinter> Printers::makeScreenPrinter()

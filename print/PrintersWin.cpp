@@ -9,6 +9,13 @@ namespace zorvel {
 
 void Printers::prepareLookThread() { }
 
+bool Printers::printServiceAnswers()
+{
+    // The spooler is the system's own and lists what it has: a look that
+    // found no printer met a machine without one.
+    return true;
+}
+
 std::unique_ptr<QPrinter> Printers::makeScreenPrinter()
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

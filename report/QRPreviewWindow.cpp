@@ -525,8 +525,17 @@ void TQRPreviewWindow::printSetup()
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (QPrinter *found = source().printers().current(); found && !m_closed)
-                    openPrintSetup(*found);
+                const zorvel::Printers &looked = source().printers();
+                QPrinter *found = looked.current();
+                if (!found || m_closed)
+                    return;
+                // The dialog would offer only a file, as if the machine had
+                // no printer, where the service has not named its printers.
+                if (!zorvel::Printers::reachesPrinter(*found) && !looked.serviceAnswered()) {
+                    showMessage(u"Служба печати не отвечает. Настройка печати не открыта."_s);
+                    return;
+                }
+                openPrintSetup(*found);
             },
             Qt::QueuedConnection);
     });

@@ -308,6 +308,7 @@ private slots:
     void previewClosedUnderANewerOneTellsNothing();
     void printSetupNeverHoldsTheWindow_data();
     void printSetupNeverHoldsTheWindow();
+    void printSetupWithTheServiceDownTellsIt();
     void quittingWhileSendingEndsCleanly_data();
     void quittingWhileSendingEndsCleanly();
     void quitWhileSending();
@@ -713,7 +714,8 @@ void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack_data()
     QTest::addColumn<int>("copies");
     QTest::addColumn<QString>("toldMeanwhile");
     QTest::newRow("restarted after a stall") << true << 1 << u"Служба печати не отвечает: за 3 с"_s;
-    QTest::newRow("started after a stop") << false << 2 << u"Принтер не выбран."_s;
+    QTest::newRow("started after a stop")
+        << false << 2 << u"Служба печати не отвечает. Страница не отправлена на печать."_s;
 }
 
 void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack()
@@ -750,7 +752,7 @@ void PrintServiceTest::printerIsFoundAgainOnceTheServiceIsBack()
             longestMs = heartbeat.longestMs();
             // What was told came from a service that stayed frozen all along:
             // one ended meanwhile refuses connections, which the program
-            // rightly tells as no printer.
+            // tells as a service that does not answer, not the limit.
             if (stall)
                 stallHeld = !thaw->fired() && m_cups.isFrozen();
             // The restart is the test's own from here: the guard stands down
@@ -1031,6 +1033,48 @@ void PrintServiceTest::printSetupNeverHoldsTheWindow()
                               u"Настройка печати не открыта."_s});
     }
     QVERIFY(reopened);
+}
+
+void PrintServiceTest::printSetupWithTheServiceDownTellsIt()
+{
+    // The service is down from before the first print command: no queue is
+    // found, and the dialog, which would then offer only a file, stays shut.
+    // Once the service is back it opens with the queue.
+    m_cups.stop();
+    zorvel::test::SettingsRoot root;
+    zorvel::test::ProgramWindows windows(root.key());
+    QStringList offered;
+    bool metWhileDown = false;
+    Told told;
+    windows.onPreview([&](TQRPreviewWindow *window) {
+        QTimer meet;
+        meet.setInterval(10);
+        connect(&meet, &QTimer::timeout, window, [&] {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                offered << dialog->printer()->printerName();
+                dialog->reject();
+            }
+        });
+        meet.start();
+        actionNamed(window, "actionPrintSetup")->trigger();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                told = toldIn(window);
+                return told.any() || !offered.isEmpty();
+            },
+            15000));
+        metWhileDown = !offered.isEmpty();
+        QString why;
+        QVERIFY2(m_cups.start(why), qPrintable(why));
+        actionNamed(window, "actionPrintSetup")->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return !offered.isEmpty(); }, 15000));
+    });
+    windows.print();
+
+    QVERIFY(!metWhileDown);
+    QCOMPARE(told.messages,
+             QStringList {u"Служба печати не отвечает. Настройка печати не открыта."_s});
+    QCOMPARE(offered, QStringList {m_cups.queue()});
 }
 
 void PrintServiceTest::quittingWhileSendingEndsCleanly_data()

@@ -2,7 +2,9 @@
 // Printing where the print service cannot be reached: CUPS_SERVER names a
 // socket that does not exist, so Qt's CUPS plugin finds no queue at all. The
 // expert presses "Печать" in the preview all the same; he must be told, in the
-// preview, and the preview and the program must go on as before.
+// preview, that the service does not answer (not that no printer is chosen),
+// the print set-up must not open on a list with only a file in it, and the
+// preview and the program must go on as before.
 #include "core/FeatureCatalogue.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
@@ -12,16 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -45,60 +43,49 @@ struct Outcome {
     bool messageInFront = false;
 };
 
-Outcome pressPrint(TQRPreviewWindow *window)
+// The messages on show in front of the preview, once one has come or
+// `waitMs` have passed; each is closed once read.
+Outcome messagesTold(TQRPreviewWindow *window, int waitMs)
 {
-    actionNamed(window, "actionPrint")->trigger();
-    // Without a queue the printer is looked for again, away from the window's
-    // thread, before the user is told.
-    const QDeadlineTimer deadline(15000);
-    while (window->isPrinting() && !deadline.hasExpired())
-        QTest::qWait(10);
     Outcome outcome;
-    const auto boxes = window->findChildren<QMessageBox *>(u"pageMessage"_s);
-    for (QMessageBox *box : boxes) {
-        if (!box->isVisible())
-            continue;
-        outcome.messages << box->text();
-        outcome.messageInFront = QApplication::activeModalWidget() == box;
-        box->accept();
-    }
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            for (QMessageBox *box : window->findChildren<QMessageBox *>(u"pageMessage"_s)) {
+                if (!box->isVisible())
+                    continue;
+                outcome.messages << box->text();
+                outcome.messageInFront = QApplication::activeModalWidget() == box;
+                box->accept();
+            }
+            return !outcome.messages.isEmpty();
+        },
+        waitMs));
     return outcome;
 }
 
-// Runs the preview's print set-up; `whileOpen` sees Qt's print dialog, found
-// as the user sees it, in front of everything, and must close it.
-bool runPrintSetup(TQRPreviewWindow *window, const std::function<void(QPrintDialog *)> &whileOpen)
+Outcome pressPrint(TQRPreviewWindow *window)
 {
-    // The dialog opens once the printer to set up has been looked for, away
-    // from the window's thread; the timer that meets it runs inside its loop.
-    bool seen = false;
+    // Without a queue the printer is looked for again, away from the window's
+    // thread, before the user is told.
+    actionNamed(window, "actionPrint")->trigger();
+    return messagesTold(window, 15000);
+}
+
+// Presses "Настройка печати…": what is told, and whether Qt's print dialog
+// opened (it is closed at once).
+Outcome pressPrintSetup(TQRPreviewWindow *window, bool &dialogOpened)
+{
     QTimer meet;
     meet.setInterval(10);
     QObject::connect(&meet, &QTimer::timeout, window, [&] {
-        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        if (!dialog || seen)
-            return;
-        seen = true;
-        meet.stop();
-        whileOpen(dialog);
-        if (dialog->isVisible())
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
             dialog->reject();
+        }
     });
     meet.start();
     actionNamed(window, "actionPrintSetup")->trigger();
-    // Checked once the dialog's loop has ended.
-    static_cast<void>(QTest::qWaitFor([&seen] { return seen; }, 30'000));
-    return seen;
-}
-
-QStringList printerChoices(QPrintDialog *dialog)
-{
-    QStringList choices;
-    if (auto *printers = dialog->findChild<QComboBox *>(u"printers"_s)) {
-        for (int i = 0; i < printers->count(); ++i)
-            choices << printers->itemText(i);
-    }
-    return choices;
+    return messagesTold(window, 15000);
 }
 
 } // namespace
@@ -140,14 +127,11 @@ void NoPrinterTest::printWithoutPrintService()
     windows.mark(tagOf(38, OptionFemale));
     const QString koef = windows.koefText();
 
-    Outcome first, second;
+    Outcome first, setup, second;
     int pagesAfterMessage = 0;
     double zoomAfterMessage = 0;
     bool previewShown = false;
-    QStringList choices;
-    bool rejectedSetup = false, acceptedSetup = false;
-    QString status;
-    const QString pdf = m_dir.filePath(u"без принтера.pdf"_s);
+    bool dialogOpened = false;
 
     QPrinter::PrinterState stateAfterFailure = QPrinter::Idle;
     windows.onPreview([&](TQRPreviewWindow *window) {
@@ -163,34 +147,18 @@ void NoPrinterTest::printWithoutPrintService()
         actionNamed(window, "actionFitPage")->trigger();
         pagesAfterMessage = window->previewWidget()->pageCount();
 
-        // Qt's own print dialog opens without a print service and offers no
-        // queue; cancelling it changes nothing.
-        rejectedSetup = runPrintSetup(window, [&](QPrintDialog *dialog) {
-            choices = printerChoices(dialog);
-            dialog->reject();
-        });
+        // Qt's dialog would list no queue, only a file, which an OK would
+        // make the printer of every later "Печать": it stays shut.
+        setup = pressPrintSetup(window, dialogOpened);
         second = pressPrint(window);
-
-        // Printing to a file is what is left; chosen there, the page prints.
-        acceptedSetup = runPrintSetup(window, [&](QPrintDialog *dialog) {
-            if (auto *printers = dialog->findChild<QComboBox *>(u"printers"_s))
-                printers->setCurrentIndex(printers->count() - 1);
-            if (auto *file = dialog->findChild<QLineEdit *>(u"filename"_s))
-                file->setText(pdf);
-            dialog->accept();
-        });
-        const Outcome toFile = pressPrint(window);
-        QVERIFY2(toFile.messages.isEmpty(), qPrintable(toFile.messages.join(u'\n')));
-        status = window->statusBar()->currentMessage();
     });
     windows.print();
 
-    qInfo() << "printers offered:" << choices << "message:" << first.messages;
+    qInfo() << "told:" << first.messages << setup.messages;
     QCOMPARE(windows.previews(), 1);
-    // One message, in front of the preview, saying there is no printer.
-    QCOMPARE(first.messages.size(), 1);
-    QVERIFY2(first.messages.first().contains(u"Принтер не выбран"_s),
-             qPrintable(first.messages.first()));
+    // One message, in front of the preview, saying the service does not answer.
+    QCOMPARE(first.messages,
+             QStringList {u"Служба печати не отвечает. Страница не отправлена на печать."_s});
     QVERIFY(first.messageInFront);
     QVERIFY2(stateAfterFailure != QPrinter::Active,
              "the failed print left the printer active: every later choice is refused");
@@ -198,13 +166,10 @@ void NoPrinterTest::printWithoutPrintService()
     QCOMPARE(zoomAfterMessage, 1.0);
     QCOMPARE(pagesAfterMessage, 1);
 
-    QVERIFY(rejectedSetup);
-    QVERIFY2(choices.size() == 1, qPrintable(choices.join(u", "_s)));
+    QVERIFY(!dialogOpened);
+    QCOMPARE(setup.messages,
+             QStringList {u"Служба печати не отвечает. Настройка печати не открыта."_s});
     QCOMPARE(second.messages, first.messages);
-
-    QVERIFY(acceptedSetup);
-    QVERIFY(QFileInfo(pdf).size() > 0);
-    QCOMPARE(status, u"Страница напечатана в файл «без принтера.pdf»."_s);
 
     // The print command has returned and the program goes on.
     QVERIFY(windows.report().previewWindows().isEmpty());
