@@ -236,6 +236,30 @@ private:
     std::thread m_thread;
 };
 
+// Qt's print dialog, met and closed as soon as it opens, by a timer, which
+// runs inside the dialog's loop too; notes the printer each one offered.
+class PrintDialogMeeter
+{
+public:
+    explicit PrintDialogMeeter(QObject *context)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, context, [this] {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                m_offered << dialog->printer()->printerName();
+                dialog->reject();
+            }
+        });
+        m_timer.start();
+    }
+    // The printer of each dialog met, in order.
+    const QStringList &offered() const { return m_offered; }
+
+private:
+    QTimer m_timer;
+    QStringList m_offered;
+};
+
 // What the stand-in for libcups does to the service at the call named.
 enum class Fault {
     Kill, // SIGKILL to cupsd
@@ -975,16 +999,7 @@ void PrintServiceTest::printSetupNeverHoldsTheWindow()
     QString waitingText;
     Told told;
     windows.onPreview([&](TQRPreviewWindow *window) {
-        // Met by a timer, which runs inside a dialog's loop too.
-        QTimer meet;
-        meet.setInterval(10);
-        connect(&meet, &QTimer::timeout, window, [&] {
-            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
-                dialogMet = true;
-                dialog->reject();
-            }
-        });
-        meet.start();
+        const PrintDialogMeeter meet(window);
         QVERIFY(QTest::qWaitFor([&] { return windows.report().printers().current(); }));
         m_cups.pause();
         {
@@ -1007,13 +1022,11 @@ void PrintServiceTest::printSetupNeverHoldsTheWindow()
             gone = !progress->isVisible();
             longestMs = heartbeat.longestMs();
         }
+        dialogMet = !meet.offered().isEmpty();
         m_cups.resume();
         // With the service back the dialog opens.
-        const bool metDuringTheStall = dialogMet;
-        dialogMet = false;
         actionNamed(window, "actionPrintSetup")->trigger();
-        reopened = QTest::qWaitFor([&] { return dialogMet; }, 15000);
-        dialogMet = metDuringTheStall;
+        reopened = QTest::qWaitFor([&] { return meet.offered().size() > int(dialogMet); }, 15000);
     });
     windows.print();
 
@@ -1047,27 +1060,20 @@ void PrintServiceTest::printSetupWithTheServiceDownTellsIt()
     bool metWhileDown = false;
     Told told;
     windows.onPreview([&](TQRPreviewWindow *window) {
-        QTimer meet;
-        meet.setInterval(10);
-        connect(&meet, &QTimer::timeout, window, [&] {
-            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
-                offered << dialog->printer()->printerName();
-                dialog->reject();
-            }
-        });
-        meet.start();
+        const PrintDialogMeeter meet(window);
         actionNamed(window, "actionPrintSetup")->trigger();
         QVERIFY(QTest::qWaitFor(
             [&] {
                 told = toldIn(window);
-                return told.any() || !offered.isEmpty();
+                return told.any() || !meet.offered().isEmpty();
             },
             15000));
-        metWhileDown = !offered.isEmpty();
+        metWhileDown = !meet.offered().isEmpty();
         QString why;
         QVERIFY2(m_cups.start(why), qPrintable(why));
         actionNamed(window, "actionPrintSetup")->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return !offered.isEmpty(); }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return !meet.offered().isEmpty(); }, 15000));
+        offered = meet.offered();
     });
     windows.print();
 
