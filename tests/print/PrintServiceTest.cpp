@@ -236,6 +236,9 @@ private:
     std::thread m_thread;
 };
 
+// How a print waiting on a stalled service is given up.
+enum class GivenUp { Limit, Cancel, Close };
+
 // Qt's print dialog, met and closed as soon as it opens, by a timer, which
 // runs inside the dialog's loop too; notes the printer each one offered.
 class PrintDialogMeeter
@@ -305,6 +308,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(GivenUp)
 
 class PrintServiceTest : public QObject
 {
@@ -476,8 +480,9 @@ void PrintServiceTest::faultyServiceIsToldAsItIs_data()
 {
     QTest::addColumn<QByteArray>("call");
     QTest::addColumn<Fault>("fault");
-    // "Отменить" pressed during a stall, rather than the limit passing.
-    QTest::addColumn<bool>("cancelled");
+    // How a print during a stall is given up: the limit, "Отменить", or
+    // the preview closed (nothing is told then).
+    QTest::addColumn<GivenUp>("givenUp");
     QTest::addColumn<QString>("told");
     // Whether the page may print: where it may, no job is left waiting once
     // the service is back; where not, nothing prints.
@@ -485,27 +490,30 @@ void PrintServiceTest::faultyServiceIsToldAsItIs_data()
     const QString notSent = u"Служба печати не отвечает. Страница не отправлена на печать."_s;
     // The job made, its document not yet begun: the service never had it.
     QTest::newRow("killed after Create-Job")
-        << QByteArray("cupsStartDocument") << Fault::Kill << false << notSent << false;
+        << QByteArray("cupsStartDocument") << Fault::Kill << GivenUp::Limit << notSent << false;
     // The document uploaded, the answer not yet read: libcups still holds
     // the last success, and the service may or may not have kept the job.
-    QTest::newRow("killed at finish") << QByteArray("cupsFinishDocument") << Fault::Kill << false
-                                      << PrintJob::text(PrintJob::Notice::Unconfirmed) << false;
+    QTest::newRow("killed at finish")
+        << QByteArray("cupsFinishDocument") << Fault::Kill << GivenUp::Limit
+        << PrintJob::text(PrintJob::Notice::Unconfirmed) << false;
     // The service, still there, holds the job without its document, which
     // would wait in the queue until the service gave up on it: asked on a
     // fresh connection, it is cancelled there.
     QTest::newRow("connection broken at finish")
-        << QByteArray("cupsFinishDocument") << Fault::Shut << false << notSent << false;
+        << QByteArray("cupsFinishDocument") << Fault::Shut << GivenUp::Limit << notSent << false;
     // The page whole in a connection the service will read once it wakes:
     // it may print before the program's cancel reaches the service.
     QTest::newRow("stalled at finish past the limit")
-        << QByteArray("cupsFinishDocument") << Fault::Stop << false
+        << QByteArray("cupsFinishDocument") << Fault::Stop << GivenUp::Limit
         << PrintJob::text(PrintJob::Notice::NoAnswerInTimeHandedOver) << true;
     QTest::newRow("stalled at finish, cancelled")
-        << QByteArray("cupsFinishDocument") << Fault::Stop << true
+        << QByteArray("cupsFinishDocument") << Fault::Stop << GivenUp::Cancel
         << PrintJob::text(PrintJob::Notice::CancelledHandedOver) << true;
+    QTest::newRow("stalled at finish, preview closed")
+        << QByteArray("cupsFinishDocument") << Fault::Stop << GivenUp::Close << QString() << true;
     // No job made, nothing of the page sent: nothing prints.
     QTest::newRow("stalled at Create-Job past the limit")
-        << QByteArray("cupsCreateJob") << Fault::Stop << false
+        << QByteArray("cupsCreateJob") << Fault::Stop << GivenUp::Limit
         << PrintJob::text(PrintJob::Notice::NoAnswerInTime) << false;
 }
 
@@ -513,7 +521,7 @@ void PrintServiceTest::faultyServiceIsToldAsItIs()
 {
     QFETCH(QByteArray, call);
     QFETCH(Fault, fault);
-    QFETCH(bool, cancelled);
+    QFETCH(GivenUp, givenUp);
     QFETCH(QString, told);
     QFETCH(bool, mayPrint);
     const FaultyCups faulty;
@@ -534,7 +542,9 @@ void PrintServiceTest::faultyServiceIsToldAsItIs()
             faulty.at(call.constData(), pid_t(cupsd), fault == Fault::Kill ? SIGKILL : SIGSTOP);
         // Should the test fail on its way, a frozen service wakes up all the same.
         const Thaw thaw(fault == Fault::Stop ? cupsd : 0, StallAtMost);
-        if (cancelled) {
+        if (givenUp == GivenUp::Limit) {
+            result = printAndWait(window);
+        } else {
             window->statusBar()->clearMessage();
             actionNamed(window, "actionPrint")->trigger();
             auto *cancel = window->findChild<QAbstractButton *>(u"cancelPrint"_s);
@@ -542,10 +552,12 @@ void PrintServiceTest::faultyServiceIsToldAsItIs()
             QVERIFY(QTest::qWaitFor([&] {
                 return faulty.fired() > firedBefore && window->isPrinting() && cancel->isVisible();
             }));
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            result = toldIn(window);
-        } else {
-            result = printAndWait(window);
+            if (givenUp == GivenUp::Cancel) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                result = toldIn(window);
+            } else {
+                window->close();
+            }
         }
         faulty.at("", 0, 0);
         if (fault == Fault::Stop)
@@ -554,8 +566,9 @@ void PrintServiceTest::faultyServiceIsToldAsItIs()
     windows.print();
 
     QCOMPARE(faulty.fired(), firedBefore + 1);
-    // A failure comes in a message, a cancel in the status line.
-    QCOMPARE(cancelled ? result.status : result.messages.value(0), told);
+    // A failure comes in a message, a cancel in the status line; a closed
+    // preview tells nothing.
+    QCOMPARE(givenUp == GivenUp::Cancel ? result.status : result.messages.value(0), told);
     if (fault == Fault::Kill) {
         m_cups.stop();
         QString why;
