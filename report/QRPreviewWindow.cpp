@@ -658,6 +658,15 @@ QString TQRPreviewWindow::askFileName(bool save)
                           save ? PdfFilter + u";;"_s + PageFilter : PageFilter);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) {
+        // A name typed without an ending takes the chosen kind's before the
+        // dialog looks whether the file exists, so that it asks before an
+        // existing file is replaced.
+        dialog->setDefaultSuffix(u"pdf"_s);
+        connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
+            dialog->setDefaultSuffix(filter == PageFilter ? u"zpg"_s : u"pdf"_s);
+        });
+    }
     // Once on show, where the dialog has its size.
     QTimer::singleShot(0, dialog, [dialog] { fitFileColumns(*dialog); });
     const bool accepted = dialog->exec() == QDialog::Accepted;
@@ -668,11 +677,26 @@ QString TQRPreviewWindow::askFileName(bool save)
     QString path = dialog->selectedFiles().constFirst();
     const bool pageChosen = dialog->selectedNameFilter() == PageFilter;
     delete dialog.data();
-    // A name without one of our endings takes the one of the chosen kind.
+    // A name with an ending of another kind ("Прил. 12") takes the one of
+    // the chosen kind too; the dialog has not asked about that file.
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (save && suffix != u"pdf"_s && suffix != u"zpg"_s)
+    if (save && suffix != u"pdf"_s && suffix != u"zpg"_s) {
         path += pageChosen ? u".zpg"_s : u".pdf"_s;
+        if (QFileInfo::exists(path) && !mayReplace(path))
+            return {};
+    }
     return path;
+}
+
+bool TQRPreviewWindow::mayReplace(const QString &path)
+{
+    QMessageBox question(
+        QMessageBox::Warning, u"Сохранить страницу"_s,
+        u"Файл «%1» уже существует. Заменить его?"_s.arg(QFileInfo(path).fileName()),
+        QMessageBox::Yes | QMessageBox::No, this);
+    question.setObjectName(u"replaceQuestion"_s);
+    question.setDefaultButton(QMessageBox::No);
+    return question.exec() == QMessageBox::Yes;
 }
 
 void TQRPreviewWindow::saveInteractive()

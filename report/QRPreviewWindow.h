@@ -114,6 +114,8 @@ private:
     // Asks for a file to save to or open; empty when the user gave none or
     // the window went meanwhile.
     QString askFileName(bool save);
+    // Asks whether the existing file at `path` is to be replaced.
+    bool mayReplace(const QString &path);
     void saveInteractive();
     void openInteractive();
     void showMessage(const QString &text);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -126,6 +128,8 @@ private slots:
     void secondPreviewUnwindsLastInFirstOut();
     void reportGoneWhilePreviewOpen();
     void saveAndOpenReprintsTheSamePage();
+    void savingOverAFileAsksFirst_data();
+    void savingOverAFileAsksFirst();
     void brokenFiles_data();
     void brokenFiles();
     void saveFailureIsReported();
@@ -589,6 +593,83 @@ void PreviewTest::reportGoneWhilePreviewOpen()
     });
     // Preview() came back without touching the report or its window.
     QVERIFY(seen.isNull());
+}
+
+// A name typed in "Сохранить…" that ends on an existing file once the kind's
+// ending is added asks before the file is replaced; "Нет" keeps it as it was.
+void PreviewTest::savingOverAFileAsksFirst_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("asked");
+    // The dialog adds ".pdf" itself, and asks (Qt's question, which names
+    // the file, in the language of the Qt texts the program has loaded).
+    QTest::newRow("without an ending")
+        << u"Приложение 12"_s << u"Приложение 12.pdf"_s << u"Приложение 12.pdf"_s;
+    // "Прил. 12" has an ending to the dialog (" 12"): the program adds
+    // ".pdf" and asks itself.
+    QTest::newRow("with a dot in it") << u"Прил. 12"_s << u"Прил. 12.pdf"_s
+                                      << u"Файл «Прил. 12.pdf» уже существует. Заменить его?"_s;
+}
+
+void PreviewTest::savingOverAFileAsksFirst()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
+    QFETCH(QString, asked);
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(existing);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old appendix") > 0);
+    }
+
+    TQRZorvelForm report;
+    QStringList questions;
+    runInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        // Met by a timer, which runs inside the dialogs' loops: the file
+        // name typed and accepted, each question answered "Нет", and the
+        // file dialog, should it stay, cancelled.
+        bool typedIn = false;
+        int ticksAfter = 0;
+        QTimer meet;
+        meet.setInterval(20);
+        connect(&meet, &QTimer::timeout, window, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible()) {
+                    questions << box->text();
+                    box->button(QMessageBox::No)->click();
+                    return;
+                }
+            }
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!typedIn) {
+                typedIn = true;
+                dialog->setDirectory(folder.path());
+                // Typed into the name field, as the user types it.
+                auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                QVERIFY(name);
+                name->setText(typed);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (++ticksAfter > 10) {
+                dialog->reject();
+            }
+        });
+        meet.start();
+        actionNamed(window, "actionSave")->trigger();
+        QTest::qWait(100);
+    });
+
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(asked), qPrintable(questions.first()));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the old appendix"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList {existing});
 }
 
 void PreviewTest::saveAndOpenReprintsTheSamePage()
