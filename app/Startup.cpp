@@ -172,6 +172,7 @@ int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
 {
     const std::jthread bus = warmUpSessionBus();
     QApplication::setApplicationName(QString::fromUtf8(AppTitle));
+    QApplication::setApplicationVersion(QStringLiteral(ZORVEL_VERSION));
     QApplication::setDesktopFileName(u"zorvel"_s);
 
     // The print and page set-up dialogs are Qt's own; they speak Russian like

@@ -6,6 +6,7 @@
 #include "ui/Pictures.h"
 #include "ui_AboutBox.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -53,6 +54,16 @@ TAboutBox::TAboutBox(QWidget *parent)
 
     const std::string_view title = zorvel::AppTitle;
     ui->ProductName->setText(u"Программа \"%1\""_s.arg(QString::fromUtf8(title)));
+    // What a screen reader says as the box opens: the title without the
+    // spaces that set it in the caption bar, and the box's own words, which
+    // it would not read (it passes over a label of fewer than three words),
+    // with the version.
+    setAccessibleName(windowTitle().trimmed());
+    const QString version = QCoreApplication::applicationVersion();
+    setAccessibleDescription((version.isEmpty()
+                                  ? ui->ProductName->text()
+                                  : u"%1, версия %2"_s.arg(ui->ProductName->text(), version))
+                             + u" "_s + ui->Label2->text() + u" "_s + ui->Label3->text());
 
     ui->OKButton->setDefault(true);
     ui->OKButton->setFocus();

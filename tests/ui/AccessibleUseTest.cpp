@@ -171,6 +171,7 @@ private slots:
     void stripFieldsAreNamedByTheirCaptions_data();
     void stripFieldsAreNamedByTheirCaptions();
     void printButtonIsNamed();
+    void aboutBoxSaysWhatItIs();
     void optionButtonsAreRadioButtons();
     void commandsThroughAssistiveToolsReturnAtOnce_data();
     void commandsThroughAssistiveToolsReturnAtOnce();
@@ -374,6 +375,23 @@ void AccessibleUseTest::printButtonIsNamed()
     QCOMPARE(iface->role(), QAccessible::Button);
     QCOMPARE(print->toolTip(), u"Печать (Ctrl+P)"_s);
     QVERIFY(print->text().isEmpty());
+}
+
+// The About box as a screen reader meets it: its title without the spaces
+// that place it in the caption bar, and the program's name with what it is
+// for in its description (Orca passes over the two-word label).
+void AccessibleUseTest::aboutBoxSaysWhatItIs()
+{
+    QVERIFY(AboutBox);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(AboutBox);
+    QVERIFY(iface);
+    QCOMPARE(AboutBox->windowTitle(), QString(22, u' ') + u"О программе"_s);
+    QCOMPARE(iface->text(QAccessible::Name), u"О программе"_s);
+    const QString description = iface->text(QAccessible::Description);
+    QVERIFY2(description.startsWith(u"Программа \"Зорвел\""_s), qPrintable(description));
+    QVERIFY2(description.endsWith(u"предназначена для определения пола по "
+                                  u"анатомо-морфологическим пропорциям."_s),
+             qPrintable(description));
 }
 
 // The print button's and the menu's press, through the accessible interface:
