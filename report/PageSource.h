@@ -27,6 +27,9 @@ public:
     virtual Printers &printers() = 0;
     // Keeps the orientation the print set-up chose, for the pages to come.
     virtual void keepOrientation(QPageLayout::Orientation orientation) = 0;
+    // The name "Сохранить…" offers for the page, without an ending; empty
+    // where the page offers none.
+    virtual QString suggestedFileName() const { return {}; }
 };
 
 } // namespace zorvel

@@ -666,6 +666,9 @@ QString TQRPreviewWindow::askFileName(bool save)
         connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
             dialog->setDefaultSuffix(filter == PageFilter ? u"zpg"_s : u"pdf"_s);
         });
+        // The page's own name to start from, which the user may change.
+        if (const QString name = source().suggestedFileName(); !name.isEmpty())
+            dialog->selectFile(name + u".pdf"_s);
     }
     // Once on show, where the dialog has its size.
     QTimer::singleShot(0, dialog, [dialog] { fitFileColumns(*dialog); });

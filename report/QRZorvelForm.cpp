@@ -217,3 +217,26 @@ TQRZorvelForm::TQRZorvelForm(QObject *parent)
         }
     }
 }
+
+QString TQRZorvelForm::suggestedFileName() const
+{
+    using namespace Qt::StringLiterals;
+    // What no file system of the program's takes in a name (Windows' own
+    // list, which holds Linux's "/"), and the line breaks and tabs a
+    // field may have been given.
+    const auto fileNamePart = [](QString text) {
+        for (QChar &c : text) {
+            if (c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c))
+                c = u'-';
+        }
+        return text.simplified();
+    };
+    const QString appendix = fileNamePart(QRLabelPril->caption());
+    const QString conclusion = fileNamePart(QRLabelExp->caption());
+    QString name = u"Приложение"_s;
+    if (!appendix.isEmpty())
+        name += u' ' + appendix;
+    if (!conclusion.isEmpty())
+        name += u" к заключению "_s + conclusion;
+    return name;
+}

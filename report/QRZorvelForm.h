@@ -26,6 +26,11 @@ class TQRZorvelForm : public TQuickRep
 public:
     explicit TQRZorvelForm(QObject *parent = nullptr);
 
+    // "Приложение 12 к заключению 345-2027": the appendix's and the
+    // conclusion's numbers as the page has them, with every character a file
+    // name cannot hold put as "-".
+    QString suggestedFileName() const override;
+
     TQRLabel *QRLabelTit = nullptr;
     TQRLabel *QRLabelPril = nullptr;
     TQRLabel *QRLabelExp = nullptr;

@@ -128,6 +128,8 @@ private slots:
     void secondPreviewUnwindsLastInFirstOut();
     void reportGoneWhilePreviewOpen();
     void saveAndOpenReprintsTheSamePage();
+    void saveOffersTheNumbersAsTheName_data();
+    void saveOffersTheNumbersAsTheName();
     void savingOverAFileAsksFirst_data();
     void savingOverAFileAsksFirst();
     void brokenFiles_data();
@@ -593,6 +595,44 @@ void PreviewTest::reportGoneWhilePreviewOpen()
     });
     // Preview() came back without touching the report or its window.
     QVERIFY(seen.isNull());
+}
+
+// "Сохранить…" offers a name made of the appendix's and the conclusion's
+// numbers, with what a file name cannot hold put as "-".
+void PreviewTest::saveOffersTheNumbersAsTheName_data()
+{
+    QTest::addColumn<QString>("appendix");
+    QTest::addColumn<QString>("conclusion");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("both") << u"12"_s << u"345/2027"_s
+                          << u"Приложение 12 к заключению 345-2027.pdf"_s;
+    QTest::newRow("none") << QString() << QString() << u"Приложение.pdf"_s;
+    QTest::newRow("what no file name holds")
+        << u"1:2"_s << u"a*b?\"<>|\\ c"_s << u"Приложение 1-2 к заключению a-b------ c.pdf"_s;
+}
+
+void PreviewTest::saveOffersTheNumbersAsTheName()
+{
+    QFETCH(QString, appendix);
+    QFETCH(QString, conclusion);
+    QFETCH(QString, offered);
+    TQRZorvelForm report;
+    report.QRLabelPril->setCaption(appendix);
+    report.QRLabelExp->setCaption(conclusion);
+    QString shown;
+    runInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QTimer::singleShot(0, window, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto reject = qScopeGuard([dialog] { dialog->reject(); });
+            auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            QVERIFY(name);
+            shown = name->text();
+        });
+        actionNamed(window, "actionSave")->trigger();
+    });
+    QCOMPARE(shown, offered);
 }
 
 // A name typed in "Сохранить…" that ends on an existing file once the kind's
