@@ -80,6 +80,23 @@ QAction *actionNamed(TQRPreviewWindow *window, const char *name)
     return window->findChild<QAction *>(QLatin1StringView(name));
 }
 
+// Opens the preview's file dialog by `action` and hands it, as it shows, to
+// `look`; the dialog is cancelled afterwards, and the preview closed.
+void inFileDialog(TQuickRep &report, const char *action,
+                  const std::function<void(QFileDialog *)> &look)
+{
+    runInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QTimer::singleShot(0, window, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto reject = qScopeGuard([dialog] { dialog->reject(); });
+            look(dialog);
+        });
+        actionNamed(window, action)->trigger();
+    });
+}
+
 QPrinter *pdfPrinter(TQuickRep &report, const QString &path)
 {
     QPrinter *printer = zorvel::test::waitForPrinter(report.printers());
@@ -332,36 +349,28 @@ void PreviewTest::fileDialogColumnsAreNotCut()
 
     TQRZorvelForm report;
     bool looked = false;
-    runInPreview(report, [&](TQRPreviewWindow *window) {
-        auto close = qScopeGuard([window] { window->close(); });
-        QTimer::singleShot(0, window, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            auto reject = qScopeGuard([dialog] { dialog->reject(); });
-            auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
-            QVERIFY(view);
-            // Qt switches to the list view of its own; show the details.
-            QTest::qWait(50);
-            QHeaderView *header = view->header();
-            int used = 0;
-            const QString date = QLocale::system().toString(
-                QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
-            for (int column = 0; column < header->count(); ++column) {
-                if (header->isSectionHidden(column))
-                    continue;
-                QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
-                         qPrintable(u"column %1"_s.arg(column)));
-                used += header->sectionSize(column);
-            }
-            const int last = header->count() - 1;
-            QVERIFY(header->sectionSize(last) > view->fontMetrics().horizontalAdvance(date));
-            QVERIFY(used <= view->viewport()->width());
-            QVERIFY(header->sectionSize(0) >= view->fontMetrics().averageCharWidth() * 20);
-            QVERIFY(dialog->frameGeometry().right()
-                    <= dialog->screen()->availableGeometry().right());
-            looked = true;
-        });
-        actionNamed(window, qPrintable(action))->trigger();
+    inFileDialog(report, qPrintable(action), [&](QFileDialog *dialog) {
+        auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+        QVERIFY(view);
+        // Qt switches to the list view of its own; show the details.
+        QTest::qWait(50);
+        QHeaderView *header = view->header();
+        int used = 0;
+        const QString date = QLocale::system().toString(
+            QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(u"column %1"_s.arg(column)));
+            used += header->sectionSize(column);
+        }
+        const int last = header->count() - 1;
+        QVERIFY(header->sectionSize(last) > view->fontMetrics().horizontalAdvance(date));
+        QVERIFY(used <= view->viewport()->width());
+        QVERIFY(header->sectionSize(0) >= view->fontMetrics().averageCharWidth() * 20);
+        QVERIFY(dialog->frameGeometry().right() <= dialog->screen()->availableGeometry().right());
+        looked = true;
     });
     QVERIFY(looked);
 }
@@ -620,17 +629,10 @@ void PreviewTest::saveOffersTheNumbersAsTheName()
     report.QRLabelPril->setCaption(appendix);
     report.QRLabelExp->setCaption(conclusion);
     QString shown;
-    runInPreview(report, [&](TQRPreviewWindow *window) {
-        auto close = qScopeGuard([window] { window->close(); });
-        QTimer::singleShot(0, window, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            auto reject = qScopeGuard([dialog] { dialog->reject(); });
-            auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-            QVERIFY(name);
-            shown = name->text();
-        });
-        actionNamed(window, "actionSave")->trigger();
+    inFileDialog(report, "actionSave", [&](QFileDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        shown = name->text();
     });
     QCOMPARE(shown, offered);
 }
