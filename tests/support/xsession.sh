@@ -500,9 +500,11 @@ open_preview() {
     preview=$found
 }
 
-# save_preview SECONDS WHAT TYPED FILE: the preview's "Сохранить…" (Ctrl+S),
-# whose dialog is Qt's own; TYPED goes into its file name field, which has the
-# focus (the PDF filter is the first one, and the ending says PDF anyway).
+# save_preview SECONDS WHAT TYPED FILE: the preview's "Сохранить…" (Ctrl+S);
+# TYPED goes into its file name field, which has the focus (the PDF filter is
+# the first one, and the ending says PDF anyway), over the name the dialog
+# offers: Qt's dialog selects that name, Wine's leaves the caret before it,
+# so the field's line is selected first (Home, Shift+End).
 # Waits for FILE, called WHAT in the message, and the dialog's close.
 # dialog_pause, if set, is a wait before typing, for a dialog slow to take keys.
 save_preview() {
@@ -512,6 +514,7 @@ save_preview() {
     dialog=$found
     drive windowfocus --sync "$dialog"
     [ -z "${dialog_pause-}" ] || sleep "$dialog_pause"
+    drive key Home shift+End
     drive type --delay 10 "$3"
     drive key Return
     wait_for "$1" "$2 to be saved" test -s "$4"
