@@ -66,6 +66,24 @@ const CupsLibrary *cupsLibrary(QString *why)
     return library;
 }
 
+http_t *connectToPrintService(const CupsLibrary &cups, int connectMs, http_timeout_cb_t keepWaiting,
+                              void *data)
+{
+    http_t *http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                                     cups.cupsEncryption(), 1, connectMs, nullptr);
+    if (http)
+        cups.httpSetTimeout(http, 0.25, keepWaiting, data);
+    return http;
+}
+
+int waitUntilDeadline(http_t *, void *deadline)
+{
+    return std::chrono::steady_clock::now()
+            < *static_cast<const std::chrono::steady_clock::time_point *>(deadline)
+        ? 1
+        : 0;
+}
+
 void useCupsLibraryFile(const char *file)
 {
     g_file = file;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cups/cups.h>
 
 namespace zorvel {
@@ -62,6 +63,15 @@ bool openCupsLibrary(const char *file, CupsLibrary &library, QString &why);
 // Opening maps the library and what it needs, which takes a while: never
 // asked in the window's thread.
 const CupsLibrary *cupsLibrary(QString *why = nullptr);
+
+// A connection to the print service (cupsServer()), made within `connectMs`,
+// whose every wait asks `keepWaiting(http, data)` four times a second whether
+// to go on; null where none can be made.
+http_t *connectToPrintService(const CupsLibrary &cups, int connectMs, http_timeout_cb_t keepWaiting,
+                              void *data);
+// A keepWaiting for connectToPrintService that goes on until the
+// std::chrono::steady_clock::time_point `deadline` points at.
+int waitUntilDeadline(http_t *http, void *deadline);
 
 // Makes cupsLibrary() open `file` in place of CupsLibraryFile: for a test
 // that meets a machine without a usable libcups, before anything asks.

@@ -126,15 +126,15 @@ void PrintJob::printOn(QPrinter &printer)
         fail(Notice::RangeWithoutPage);
         return;
     }
+    // No queue, where the service did not answer: the service is the
+    // problem, not the choice of printer.
+    const Notice noPrinter
+        = m_printers.serviceAnswered() ? Notice::NoPrinter : Notice::ServiceNotAnswering;
     // Qt's PDF printer: the print set-up's file, or where no print queue
     // exists, a printer with nowhere to print. Told so before anything is
     // painted: Qt's PDF engine fails a begin without a file only after
     // marking itself active, and an active printer refuses every later
     // choice of the print set-up, the file to print to included.
-    // No queue, where the service did not answer: the service is the
-    // problem, not the choice of printer.
-    const Notice noPrinter
-        = m_printers.serviceAnswered() ? Notice::NoPrinter : Notice::ServiceNotAnswering;
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         if (printer.outputFileName().isEmpty())
             fail(noPrinter);

@@ -56,9 +56,7 @@ struct Answer {
 
 using Task = DetachedTask<Answer>;
 
-// How often a wait on the service looks whether the job was given up.
-constexpr double PollSeconds = 0.25;
-
+// The waits of a job's own connection go on until the job is given up.
 int keepWaiting(http_t *, void *data)
 {
     return static_cast<const TaskControl *>(data)->abandoned() ? 0 : 1;
@@ -73,11 +71,7 @@ const char *noPassword(const char *, http_t *, const char *, const char *, void 
 
 http_t *connect(const CupsLibrary &cups, const Request &request, TaskControl &control)
 {
-    http_t *http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
-                                     cups.cupsEncryption(), 1, request.connectMs, nullptr);
-    if (http)
-        cups.httpSetTimeout(http, PollSeconds, keepWaiting, &control);
-    return http;
+    return connectToPrintService(cups, request.connectMs, keepWaiting, &control);
 }
 
 // A cancel for a job given up, tried on a connection of its own, again and
@@ -87,22 +81,12 @@ http_t *connect(const CupsLibrary &cups, const Request &request, TaskControl &co
 constexpr auto WithdrawalAttempt = std::chrono::seconds(10);
 constexpr auto WithdrawalPause = std::chrono::seconds(1);
 
-int untilDeadline(http_t *, void *data)
-{
-    return std::chrono::steady_clock::now()
-            < *static_cast<const std::chrono::steady_clock::time_point *>(data)
-        ? 1
-        : 0;
-}
-
 void withdrawUntilAnswered(const CupsLibrary &cups, const Request &request, int jobId)
 {
     for (;;) {
         auto deadline = std::chrono::steady_clock::now() + WithdrawalAttempt;
         if (http_t *http
-            = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
-                                cups.cupsEncryption(), 1, request.connectMs, nullptr)) {
-            cups.httpSetTimeout(http, PollSeconds, untilDeadline, &deadline);
+            = connectToPrintService(cups, request.connectMs, waitUntilDeadline, &deadline)) {
             const ipp_status_t status
                 = cups.cupsCancelJob2(http, request.printer.c_str(), jobId, 0);
             const bool answered = cups.httpError(http) == 0;

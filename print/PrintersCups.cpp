@@ -34,20 +34,12 @@ bool Printers::printServiceAnswers()
     if (!cups)
         return true;
     constexpr int ConnectMs = 3000;
-    http_t *http = cups->httpConnect2(cups->cupsServer(), cups->ippPort(), nullptr, AF_UNSPEC,
-                                      cups->cupsEncryption(), 1, ConnectMs, nullptr);
+    std::chrono::steady_clock::time_point deadline;
+    http_t *http = connectToPrintService(*cups, ConnectMs, waitUntilDeadline, &deadline);
     if (!http)
         return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    cups->httpSetTimeout(
-        http, 0.25,
-        [](http_t *, void *data) {
-            return std::chrono::steady_clock::now()
-                    < *static_cast<const std::chrono::steady_clock::time_point *>(data)
-                ? 1
-                : 0;
-        },
-        &deadline);
+    // Three seconds for the answer, from here.
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     // Any answer will do: the service's default queue, or that it has none.
     ipp_t *reply = cups->cupsDoRequest(http, cups->ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
     const bool answered = reply != nullptr;
