@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Windows installer zorvel-VERSION-x64.msi with wixl from the cross
-# build's install tree and the Windows Qt it was built against.
+# Builds the Windows installer zorvel-VERSION-ARCH.msi with wixl from the cross
+# build's install tree and the Windows Qt it was built against. ARCH, x86 or
+# x64, is the program's own, read from zorvel.exe; which Qt (5 or 6) from the
+# DLLs in QT_DIR. Every shipped binary must load on the oldest Windows that
+# Qt runs on: Windows 7 SP1 for Qt 5 (check-windows7.sh).
 #
 #   packaging/windows/build-msi.sh INSTALL_TREE QT_DIR VERSION [OUT_DIR]
 #
@@ -8,7 +11,7 @@
 # QT_DIR: the folder scripts/windows-qt.sh printed; VERSION: e.g. 1.0.0 (three
 # numbers, as Windows Installer compares them); OUT_DIR: where the MSI goes
 # (default: the current folder). Prints the MSI's path on its last line.
-# Needs: wixl and msitools (msibuild, msiinfo), x86_64-w64-mingw32-objdump.
+# Needs: wixl and msitools (msibuild, msiinfo), the objdump of mingw-w64.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -30,15 +33,32 @@ out=$(cd "$out" && pwd)
 
 command -v wixl >/dev/null || fail "wixl is missing (apt-get install wixl)"
 command -v msibuild >/dev/null || fail "msibuild is missing (apt-get install msitools)"
-objdump=x86_64-w64-mingw32-objdump
-command -v "$objdump" >/dev/null || fail "$objdump is missing (apt-get install binutils-mingw-w64-x86-64)"
+objdump=
+# x86_64's reads both architectures, i686's only its own.
+for tool in x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump; do
+    command -v "$tool" >/dev/null && objdump=$tool && break
+done
+[ -n "$objdump" ] || fail "objdump of mingw-w64 is missing (apt-get install binutils-mingw-w64-i686)"
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "the version '$version' is not three numbers"
 
 bin=$tree/bin
 icon=$root/resources/zorvel.ico
+[ -f "$bin/zorvel.exe" ] || fail "$bin/zorvel.exe is missing"
+case $(LC_ALL=C "$objdump" -f "$bin/zorvel.exe" | sed -n 's/.*file format //p') in
+pei-i386) arch=x86 ;;
+pei-x86-64) arch=x64 ;;
+*) fail "$bin/zorvel.exe is neither a 32-bit nor a 64-bit Windows program" ;;
+esac
+if [ -f "$qt/bin/Qt5Core.dll" ]; then
+    qtmajor=5
+elif [ -f "$qt/bin/Qt6Core.dll" ]; then
+    qtmajor=6
+else
+    fail "$qt/bin has neither Qt5Core.dll nor Qt6Core.dll"
+fi
+qtdlls=("$qt"/bin/Qt${qtmajor}{Core,Gui,Widgets,PrintSupport}.dll)
 shipped=(
-    "$bin/zorvel.exe"
-    "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$qt/bin/Qt6PrintSupport.dll"
+    "$bin/zorvel.exe" "${qtdlls[@]}"
     "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/styles/qwindowsvistastyle.dll"
     "$qt/translations/qtbase_ru.qm" "$icon"
 )
@@ -57,25 +77,35 @@ for file in "${shipped[@]}"; do
     headers=$("$objdump" -p "$file" 2>&1) || fail "$(basename "$file") is no Windows binary"
     for dll in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]'); do
         case $dll in
-        qt6* | lib* | *gcc* | *stdc++* | *pthread*)
+        qt[56]* | lib* | *gcc* | *stdc++* | *pthread*)
             [[ $names == *" $dll "* ]] || fail "$(basename "$file") needs $dll, which is not shipped"
             ;;
         esac
     done
 done
 
-msi=$out/zorvel-$version-x64.msi
+if [ "$qtmajor" = 5 ]; then
+    # Qt 5 runs on Windows 7 SP1, and so must everything shipped with it.
+    binaries=()
+    for file in "${shipped[@]}"; do
+        case $file in *.exe | *.dll) binaries+=("$file") ;; esac
+    done
+    "$here/check-windows7.sh" "${binaries[@]}" >&2 || fail "a shipped file would not load on Windows 7 SP1"
+fi
+
+msi=$out/zorvel-$version-$arch.msi
 say "building $(basename "$msi")"
 # wixl finds files relative to the folder it runs in: lay them out as the
 # installed program has them.
 stage=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-msi.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
-cp "$bin/zorvel.exe" "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport}.dll "$icon" "$stage/"
+cp "$bin/zorvel.exe" "${qtdlls[@]}" "$icon" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 cp "$qt/translations/qtbase_ru.qm" "$stage/translations/"
-(cd "$stage" && wixl --arch x64 -D Version="$version" -o "$stage/zorvel.msi" "$here/zorvel.wxs") \
+(cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Arch="$arch" -D QtMajor="$qtmajor" \
+    -o "$stage/zorvel.msi" "$here/zorvel.wxs") \
     >"$stage/wixl.log" 2>&1 || { cat "$stage/wixl.log" >&2; fail "wixl failed"; }
 
 # What wixl 0.101 cannot write. First the code page: it writes 1252 and drops
