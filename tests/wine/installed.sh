@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer and the program it installs, under Wine, driven the way
 # an administrator and an expert drive them: a silent install into a fresh Wine
-# prefix, the settings key it creates, the installed zorvel.exe on an X server
-# of its own taking clicks on the option and navigation buttons and typed
+# prefix set to Windows 7 (a 32-bit one for the 32-bit installer), the settings
+# key it creates, the installed zorvel.exe on an X server of its own taking clicks on the option and navigation buttons and typed
 # numbers, Ctrl+P, the previewed page saved as PDF through the preview's own
 # save dialog, the end through "Файл" → "Выход"; the PDF read back, and its
 # words measured against the page the Linux build prints for the same marks.
@@ -17,7 +17,7 @@
 #
 # Usage: installed.sh MSI [--linux LINUX_ZORVEL] [--newer NEWER_MSI]
 #
-# MSI: zorvel-1.0.0-x64.msi from packaging/windows/build-msi.sh; LINUX_ZORVEL:
+# MSI: zorvel-VERSION-x86.msi (or -x64) from packaging/windows/build-msi.sh; LINUX_ZORVEL:
 # the Linux build's program, whose page is the reference for the word
 # positions; NEWER_MSI: the same build stamped with a higher version, for the
 # upgrade, skipped without it, and said so. The clicks go where the Linux
@@ -51,13 +51,6 @@ part_left_out() {
 
 # Where a word may stand off the Linux page's: 0.1 mm, in points.
 tolerance=$(awk 'BEGIN { printf "%.4f", 0.1 / 25.4 * 72 }')
-
-# The five values of the settings key, as the program's first start writes them.
-expectedKey="Title=Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ
-Name1=Воронцов А.В.
-Name2=Белова Н.С.
-Name3=Громов И.П.
-Name4=Ларионова Е.М."
 
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
@@ -203,9 +196,19 @@ done
 
 # shellcheck source-path=SCRIPTDIR source=wine-tool.sh
 . "$(dirname "$0")/wine-tool.sh"
-wine=$(wine_tool wine64) || skip "wine64 is not installed"
-wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
+# shellcheck source-path=SCRIPTDIR source=msi-state.sh
+. "$(dirname "$0")/msi-state.sh"
 need_tools Xvfb xdotool xclip pdftotext pdfinfo pdftoppm python3 msiinfo localedef iconv
+case $(msiinfo suminfo "$msi" | sed -n 's/^Template: //p') in
+Intel\;*) prefixArch=win32 loader=wine ;;
+x64\;*) prefixArch=win64 loader=wine64 ;;
+*) fail "$msiArgument is neither a 32-bit nor a 64-bit installer" ;;
+esac
+wine=$(wine_tool "$loader") || skip "$loader is not installed (apt-get install wine32:i386 wine64)"
+wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
+# The Qt its files are of: Qt5Core.dll or Qt6Core.dll.
+qtMajor=$(msiinfo export "$msi" File | sed -n 's/.*\tQt\([56]\)Core\.dll\t.*/\1/p' | head -n 1)
+[ -n "$qtMajor" ] || fail "$msiArgument installs no Qt Core DLL"
 [ -f /usr/share/i18n/locales/ru_RU ] || skip "the ru_RU locale source is missing (apt-get install locales)"
 
 started=$(now)
@@ -287,74 +290,13 @@ unset WAYLAND_DISPLAY
 # The X server comes first: Wine's desktop process, started with the prefix
 # and kept by the server, takes the display it finds then for every window.
 start_x "$work" || fail "timed out waiting for the X server to start"
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
 # No prompt for Mono or Gecko; no desktop menu entries written for the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-w() { "$wine" "$@" </dev/null; }
-# A path of this machine as Wine's drive Z: names it.
-to_windows() { echo "Z:${1//\//\\}"; }
-# A Windows console writes code page 866 into a pipe.
-reg_query() { w reg query "$@" 2>/dev/null | iconv -f CP866 -t UTF-8 | tr -d '\r'; }
-# The settings key's values in the 32-bit view, one name=value a line, sorted.
-key_values() {
-    reg_query 'HKLM\Software\Talvex\Morindal' /reg:32 \
-        | sed -n 's/^    \([^ ]*\)    REG_SZ    \(.*\)$/\1=\2/p' | sort
-}
-sorted_expected_key() { sort <<<"$expectedKey"; }
-# The uninstall entries whose DisplayName is Зорвел, one ProductCode a line.
-zorvel_entries() {
-    local uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-    reg_query "$uninstall" /s /v DisplayName | awk '
-        /^HKEY_LOCAL_MACHINE/ { key = $0; sub(/.*\\/, "", key) }
-        / DisplayName +REG_SZ +Зорвел$/ { print key }'
-}
-entry_value() {
-    reg_query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" /v "$2" \
-        | sed -n "s/^    $2    REG_[A-Z_]*    //p"
-}
-# Succeeds when exactly one uninstall entry is named Зорвел, at version $1;
-# otherwise says in `seen` what was found.
-one_entry_at() {
-    local found
-    mapfile -t found < <(zorvel_entries)
-    if [ "${#found[@]}" -eq 1 ] && [ "$(entry_value "${found[0]}" DisplayVersion)" = "$1" ]; then
-        return 0
-    fi
-    seen="${#found[@]} entries:"
-    local entry
-    for entry in "${found[@]}"; do
-        seen="$seen $entry at '$(entry_value "$entry" DisplayVersion)'"
-    done
-    return 1
-}
-# Reading the registry starts a Wine program each time, which a machine
-# loaded with other Wine tests may fail to start or cut short: a check of
-# what is installed is asked again for a while before it counts as failed.
-settled() {
-    local deadline=$(($(date +%s) + 20))
-    until "$@"; do
-        [ "$(date +%s)" -lt "$deadline" ] || return 1
-        sleep 1
-    done
-}
-install_msi() {
-    w msiexec /i "$(to_windows "$1")" /qn /l*v "$(to_windows "$work/$2")" \
-        || fail "msiexec /i $(basename "$1") failed (log: $work/$2)"
-
-}
-
-# One server for the whole run, kept between the steps.
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p
-# A prefix is made in seconds even on a loaded machine; one that is not made
-# in two minutes fails here, saying what Wine was doing, rather than at the
-# test's time limit with nothing said.
-if ! timeout 120 "$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1; then
-    cat "$work/wineboot.log" >&2
-    ps -eo pid,etimes,stat,args | grep -i '[w]ine\|[.]exe' | sed 's/^/  ps | /' >&2 || true
-    fail "making the Wine prefix failed or took more than 120 s"
-fi
+# The prefix is the Windows the installer is for: a 32-bit Windows 7 for
+# the 32-bit one, the oldest PC it serves; a 64-bit Windows 7 for the other.
+make_prefix "$prefixArch"
 note "Wine prefix made in $(since "$started") s"
 
 # The page's face is Arial and the window's Times New Roman; Wine has neither.
@@ -377,9 +319,9 @@ programDir="$drive_c/Program Files/Zorvel"
 shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зорвел.lnk"
     "$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Зорвел.lnk")
 shortcut_there() { [ -f "${shortcuts[0]}" ] || [ -f "${shortcuts[1]}" ]; }
-installedFiles=(zorvel.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll
+installedFiles=(zorvel.exe Qt"$qtMajor"{Core,Gui,Widgets,PrintSupport}.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
-version=$(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductVersion" { print $2 }' | tr -d '\r')
+version=$(msi_version "$msi")
 
 # --- Silent install -----------------------------------------------------------
 mark=$(now)
@@ -392,12 +334,14 @@ shortcut_there || fail "no Start-menu shortcut Зорвел.lnk"
 settled one_entry_at "$version" || fail "one uninstall entry named Зорвел at $version was expected; $seen"
 mapfile -t entries < <(zorvel_entries)
 [ "$(entry_value "${entries[0]}" Publisher)" = Talvex ] || fail "the uninstall entry has no publisher Talvex"
-key_is_expected() { [ "$(key_values)" = "$(sorted_expected_key)" ]; }
 settled key_is_expected || fail "the installer's settings key in the 32-bit view holds [$(key_values)]"
-if reg_query 'HKLM\Software\Talvex\Morindal' /reg:64 | grep -q REG_SZ; then
+if [ "$prefixArch" = win32 ]; then
+    note "key HKLM\\Software\\Talvex\\Morindal holds the five values (32-bit Windows has one view)"
+elif reg_query 'HKLM\Software\Talvex\Morindal' /reg:64 | grep -q REG_SZ; then
     fail "the installer wrote the settings key into the 64-bit view"
+else
+    note "key HKLM\\Software\\WOW6432Node\\Talvex\\Morindal holds the five values"
 fi
-note "key HKLM\\Software\\WOW6432Node\\Talvex\\Morindal holds the five values"
 
 # --- Printing from the preview, through the private CUPS ----------------------
 # message_window: sets found to a window captioned "Зорвел" that is neither the
@@ -656,7 +600,7 @@ install_msi "$msi" reinstall.log
 [ "$(key_values)" = "$bureauKey" ] || fail "installing over an existing key changed it: [$(key_values)]"
 note "an existing key is left as the bureau has it"
 if [ -n "$newer" ]; then
-    newVersion=$(msiinfo export "$newer" Property | awk -F'\t' '$1 == "ProductVersion" { print $2 }' | tr -d '\r')
+    newVersion=$(msi_version "$newer")
     install_msi "$newer" upgrade.log
     settled one_entry_at "$newVersion" \
         || fail "after the upgrade one entry named Зорвел at $newVersion was expected; $seen"
