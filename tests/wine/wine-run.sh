@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs one cross-built Windows program under wine64: CTest's emulator for the
-# Windows build (cmake/mingw-w64-x86_64.cmake names it).
+# Runs one cross-built Windows program under Wine, with the loader of its own
+# kind (wine for a 32-bit program, wine64 for a 64-bit one): CTest's emulator
+# for the Windows builds (cmake/mingw-w64-i686.cmake and -x86_64.cmake name it).
 #
 #   wine-run.sh [--path FOLDER]... PROGRAM.exe [ARGUMENTS]...
 #
@@ -8,12 +9,13 @@
 # Qt's bin/), put on the Windows PATH. The Wine prefix is $WINEPREFIX when set
 # (scripts/wine-tests.sh makes one for the whole run); otherwise a fresh one in
 # a temporary folder, made for this program and deleted afterwards, so that no
-# test ever reaches ~/.wine.
+# test ever reaches ~/.wine: of the program's kind (WINEARCH win32 for a 32-bit
+# program, unless WINEARCH says otherwise) and set to Windows 7, the oldest
+# Windows the program runs on.
 set -eu
 
 # shellcheck source-path=SCRIPTDIR source=wine-tool.sh
 . "$(dirname "$0")/wine-tool.sh"
-wine=$(wine_tool wine64) || { echo "wine-run: wine64 is not installed" >&2; exit 1; }
 wineserver=$(wine_tool wineserver) || { echo "wine-run: wineserver is not installed" >&2; exit 1; }
 
 winepath=
@@ -24,6 +26,18 @@ while [ "${1-}" = --path ]; do
     shift 2
 done
 [ $# -ge 1 ] || { echo "usage: wine-run.sh [--path FOLDER]... PROGRAM.exe [ARGUMENTS]..." >&2; exit 1; }
+
+# The program's kind, from its PE header: the machine field after the
+# signature that the offset at 0x3c points to (332, 0x14c: i386; 34404,
+# 0x8664: x86-64).
+pe=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+machine=$(od -An -tu2 -j$((${pe:-0} + 4)) -N2 "$1" 2>/dev/null | tr -d ' ')
+case $machine in
+332) loader=wine kind=win32 ;;
+34404) loader=wine64 kind=win64 ;;
+*) echo "wine-run: $1 is not a Windows program" >&2; exit 1 ;;
+esac
+wine=$(wine_tool "$loader") || { echo "wine-run: $loader is not installed" >&2; exit 1; }
 [ -z "$winepath" ] || export WINEPATH="$winepath${WINEPATH:+;$WINEPATH}"
 
 # Wine hands no QT_ variable of this machine to a Windows program, only the
@@ -64,7 +78,7 @@ if [ "$(LC_ALL=ru_RU.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
     export LOCPATH=$made_locale
 fi
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
-export WINEARCH=win64
+export WINEARCH="${WINEARCH:-$kind}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No prompt for Mono or Gecko, no menu entries written for the desktop.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
@@ -80,7 +94,8 @@ fi
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-wine-run.XXXXXX")
 export WINEPREFIX
 status=0
-if "$wine" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1; then
+if "$wine" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1 \
+    && "$wine" winecfg /v win7 </dev/null >>"$WINEPREFIX.log" 2>&1; then
     "$wine" "$@" || status=$?
 else
     cat "$WINEPREFIX.log" >&2
