@@ -18,6 +18,7 @@ using namespace Qt::StringLiterals;
 // Where a view's page comes from: a child of the view, found by the factory.
 class PageReadingSource : public QObject
 {
+    Q_OBJECT
 public:
     PageReadingSource(QGraphicsView *view, std::function<const PageReading &()> reading)
         : QObject(view)
@@ -206,3 +207,5 @@ void makePageViewReadable(QGraphicsView *view, std::function<const PageReading &
 }
 
 } // namespace zorvel
+
+#include "PageViewInterface.moc"

@@ -180,7 +180,7 @@ inside() {
 
 # The tarball unpacked into a folder of this run's own, COMMAND run there.
 run_in() {
-    local tarball started unpacked status=0
+    local tarball started status=0
     tarball=$(cached_tarball)
     if [ -z "$tarball" ]; then
         make_tarball
@@ -189,7 +189,7 @@ run_in() {
     [ -n "$tarball" ] || fail "no tarball in $cache"
     started=$(now)
     unpacked=$(mktemp -d "${TMPDIR:-/var/tmp}/zorvel-debian13.XXXXXX")
-    trap 'rm -rf --one-file-system "$unpacked"' EXIT
+    trap 'rm -rf --one-file-system "${unpacked:?}"' EXIT
     zstd -q -d -T0 -c "$tarball" | tar --numeric-owner --xattrs --acls -C "$unpacked" -x
     say "$(basename "$tarball") unpacked in $(($(now) - started)) s"
     in_namespace "$unpacked" "$root" "$@" || status=$?

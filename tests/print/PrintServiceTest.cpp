@@ -146,7 +146,7 @@ public:
     Heartbeat()
     {
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             m_longest = qMax(m_longest, gapMs());
             m_longestWall = qMax(m_longestWall, m_clock.elapsed());
             m_clock.restart();
