@@ -56,10 +56,15 @@ qreal leftOf(const PageItem &item, qreal anchorX, qreal width)
 
 // The lines of a box stand on the page's 1/96-inch grid: a 10 pt line takes
 // 16 steps, the pitch of the feature rows, so the second line of a suture
-// caption stands level with its row's option text and mark.
-qreal linePitchMm(qreal lineSpacingMm)
+// caption stands level with its row's option text and mark. The spacing is
+// Arial's own (ascent, descent and line gap: 1854 + 434 + 67 of 2048 units),
+// which Liberation Sans shares; Qt's lineSpacing() counts the line gap in 6.4
+// and not in 6.8, which would pull the second line 15 steps up.
+qreal linePitchMm(qreal pointSize)
 {
     constexpr qreal GridMm = MmPerInch / 96.0;
+    constexpr qreal LineSpacingEm = (1854.0 + 434.0 + 67.0) / 2048.0;
+    const qreal lineSpacingMm = pointSize * LineSpacingEm * MmPerInch / 72.0;
     return std::ceil(lineSpacingMm / GridMm - 1e-6) * GridMm;
 }
 
@@ -70,8 +75,7 @@ void drawWrapped(QPainter &painter, const PageItem &item, const QFont &font, con
     QTextOption option(Qt::Alignment(alignmentOf(item.anchor)));
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
-    const QFontMetricsF metrics(font, painter.device());
-    const qreal pitch = linePitchMm(metrics.lineSpacing() / pxPerMmY) * pxPerMmY;
+    const qreal pitch = linePitchMm(item.pointSize) * pxPerMmY;
     layout.beginLayout();
     for (int i = 0;; ++i) {
         QTextLine line = layout.createLine();

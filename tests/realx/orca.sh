@@ -159,13 +159,13 @@ inner() {
     # The preview: its description, and its page, which has the focus.
     press ctrl+p "Предварительный просмотр" "Медико - криминалистическое отделение"
     # Flat review, line by line, down to the marked row.
-    press KP_8 "Медико - криминалистическое отделение"
-    press KP_9 "ОПРЕДЕЛЕНИЕ ПОЛА"
+    press KP_Up "Медико - криминалистическое отделение"
+    press KP_Prior "ОПРЕДЕЛЕНИЕ ПОЛА"
     for line in "Приложение №" "к заключению эксперта" "Мозговой отдел:" "Лобная кость:" \
         "Продольное уплощение чешуи: Н"; do
-        press KP_9 "$line" >/dev/null
+        press KP_Prior "$line" >/dev/null
     done
-    press KP_9 "Лобные бугры: Не выражены М"
+    press KP_Prior "Лобные бугры: Не выражены М"
     drive key Escape
     wait_for 10 "the main window to have the focus again" active "$main"
     drive key alt+F4

@@ -65,6 +65,17 @@ bool accessibleAction(QAbstractButton *button, const QString &action)
     return true;
 }
 
+// Whether Qt's own accessible interface of a checkable button offers a press.
+bool qtPressesCheckableButtons()
+{
+    QToolButton button;
+    button.setCheckable(true);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&button);
+    return iface && iface->actionInterface()
+        && iface->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction());
+}
+
 void press(QAbstractButton *button, Path path)
 {
     switch (path) {
@@ -206,9 +217,11 @@ void AccessibleUseTest::eachWayDownRunsTheHandlerOnce_data()
         QTest::addRow("%s, up button", name) << path << false << 1;
         // A click on the down button runs the handler again, as the click
         // handler of the down button always does; anything else leaves an
-        // exclusive group as it is, so nothing happens. (Qt offers a checkable
-        // button's accessible interface "Toggle" only, no press.)
-        const bool clicks = path == Path::Mouse || path == Path::Key || path == Path::Click;
+        // exclusive group as it is, so nothing happens. (Qt 6.4 offers a
+        // checkable button's accessible interface "Toggle" only, no press;
+        // 6.8 offers a press too, which clicks.)
+        const bool clicks = path == Path::Mouse || path == Path::Key || path == Path::Click
+            || (path == Path::AccessiblePress && qtPressesCheckableButtons());
         QTest::addRow("%s, down button", name) << path << true << (clicks ? 1 : 0);
     }
 }
