@@ -163,18 +163,25 @@ build_and_check() {
     check_binary "$package_dir/debian/zorvel/usr/bin/zorvel"
 
     # lintian on the upload, which holds the source package and the binary
-    # ones; any tag fails, down to pedantic and informational ones.
+    # ones; any tag fails, down to pedantic and informational ones. One is
+    # let pass: the package builds on Debian 12 and 13 from one debian/
+    # folder, so it declares the newest Policy that Debian 12's lintian knows,
+    # 4.6.2 (a newer one is a warning there), and Debian 13's lintian notes
+    # that Policy has moved on since. Any other version is held to the tag.
     changes=$work/v1/zorvel_${version}_amd64.changes
     grep -q " zorvel_$version.dsc\$" "$changes" || fail "the upload holds no source package"
+    standards=$(sed -n 's/^Standards-Version: *//p' "$package_dir/debian/control")
+    let_pass=
+    [ "$standards" != 4.6.2 ] || let_pass=out-of-date-standards-version
     lintian_status=0
-    lintian --pedantic --display-info --display-experimental \
+    lintian --pedantic --display-info --display-experimental ${let_pass:+--suppress-tags "$let_pass"} \
         --fail-on error,warning,info,pedantic,experimental "$changes" >"$work/lintian.txt" 2>&1 \
         || lintian_status=$?
     grep -v '^running with root privileges' "$work/lintian.txt" | sed 's/^/  lintian | /' || true
     if [ "$lintian_status" -ne 0 ] || grep -q '^[EWIPX]: ' "$work/lintian.txt"; then
         fail "lintian reports tags (exit status $lintian_status)"
     fi
-    note "lintian --pedantic on the source and binary packages: no tag at all"
+    note "lintian --pedantic on the source and binary packages: no tag at all${let_pass:+ ($let_pass let pass)}"
 
     unshare --mount --propagation private \
         sh "$script" --in-namespace "$work" "$deb" "$deb2" "$version" "$upgrade" "$dsc"
@@ -463,18 +470,26 @@ answers_version() {
 }
 
 # The Qt plug-ins the last start loaded (QT_DEBUG_PLUGINS) come from packages
-# the program depends on directly, so none is missing where Depends is met.
+# the program depends on directly, or that those recommend, so none is
+# missing where Depends is met.
 plugins_of_dependencies() {
     loaded=$(sed -n 's/.*"\(\/[^"]*\/plugins\/[^"]*\.so\)".*loaded library.*/\1/p' \
         "$inside/zorvel.log" | sort -u)
     [ -n "$loaded" ] || fail "the log names no plug-in loaded (QT_DEBUG_PLUGINS)"
     depends=$(dpkg-query -W -f='${Depends}' zorvel | tr ',|' '\n' | sed 's/^ *//; s/[ :].*//')
+    # Or from a package one of those recommends: Debian 13's libqt6gui6
+    # recommends qt6-svg-plugins, whose SVG reader Qt probes with the other
+    # image formats at the first print. apt installs it by default; where it
+    # is not, Qt probes one reader fewer and the program misses nothing.
+    recommended=$(for package in $depends; do
+        dpkg-query -W -f='${Recommends}\n' "$package" 2>/dev/null || true
+    done | tr ',|' '\n' | sed 's/^ *//; s/[ :].*//')
     for plugin in $loaded; do
         owner=$(dpkg-query -S "$plugin" | sed 's/:.*//')
-        printf '%s\n' "$depends" | grep -qx "$owner" \
-            || fail "the program loads $plugin of $owner, which Depends does not name"
+        printf '%s\n' "$depends" "$recommended" | grep -qx "$owner" \
+            || fail "the program loads $plugin of $owner, which Depends neither names nor recommends"
     done
-    note "plug-ins loaded, each of a package in Depends: $(printf "%s\n" "$loaded" | sed "s|.*/plugins/||" | tr "\n" " ")"
+    note "plug-ins loaded, each of a package in Depends or recommended by one: $(printf "%s\n" "$loaded" | sed "s|.*/plugins/||" | tr "\n" " ")"
 }
 
 # libcups, which the program opens at its first print and no linker sees (nor
