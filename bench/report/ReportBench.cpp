@@ -63,8 +63,12 @@ protected:
             return 1;
         case PdmDevicePixelRatioScaled:
             return int(devicePixelRatioFScale());
+        default:
+            // Those a newer Qt adds (6.8's fractional ratio, encoded in two
+            // ints): the base class answers them from the ratio above.
+            break;
         }
-        return 0;
+        return QPaintDevice::metric(metric);
     }
 
 private:
