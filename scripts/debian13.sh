@@ -23,7 +23,8 @@
 # process left inside. The machine's own apt is never used: debootstrap reads
 # the archive itself, and apt inside the new system has its own state.
 #
-# Needs root, debootstrap and zstd (apt-get install debootstrap zstd).
+# Needs root, debootstrap and zstd (apt-get install debootstrap zstd), and
+# util-linux's unshare, setpriv and flock.
 #
 # ZORVEL_DEBIAN13_CACHE: the cache folder (default /var/cache/zorvel);
 # ZORVEL_DEBIAN13_MAX_AGE: the tarball's greatest age in days (default 14);
@@ -81,10 +82,33 @@ mirrors() {
 mirror=$(mirrors | grep -v -- '-security' | head -n1 || true)
 security=$(mirrors | grep -- '-security' | head -n1 || true)
 
-# The newest tarball, if it is young enough.
+# What the system is made of names its tarball, so that a change of the list
+# or of the archive makes a new one beside the old rather than reusing it.
+key=$(printf '%s\n' "$suite" "$mirror" "$security" "${packages[@]}" | sha256sum | cut -c1-12)
+
+# The newest tarball of this key, if it is young enough.
 cached_tarball() {
-    find "$cache" -maxdepth 1 -name 'debian13-*.tar.zst' -mtime "-$max_age" -printf '%T@ %p\n' \
-        2>/dev/null | sort -n | tail -n1 | cut -d' ' -f2-
+    find "$cache" -maxdepth 1 -name "debian13-*-$key.tar.zst" -mtime "-$max_age" \
+        -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -n1 | cut -d' ' -f2-
+}
+
+# The young tarball's path, made first where there is none. Runs that start together
+# wait for the one that makes it.
+young_tarball() {
+    local found
+    mkdir -p "$cache"
+    exec 9>"$cache/debian13.lock"
+    flock 9
+    found=$(cached_tarball)
+    if [ -z "$found" ]; then
+        make_tarball >&2
+        found=$(cached_tarball)
+    else
+        say "cached: $found"
+    fi
+    exec 9>&-
+    [ -n "$found" ] || fail "no tarball in $cache"
+    echo "$found"
 }
 
 make_tarball() {
@@ -127,22 +151,26 @@ make_tarball() {
     rm -rf "$target"/var/lib/apt/lists/* "$target"/var/cache/apt/*.bin
     # Nothing of this run stays in what every run unpacks.
     rm -rf "$target"/tmp/* "$target"/var/tmp/* "$target"/root/.cache
-    tarball=$cache/debian13-$stamp.tar.zst
+    tarball=$cache/debian13-$stamp-$key.tar.zst
     tar --numeric-owner --xattrs --acls -C "$target" -c . | zstd -q -T"$jobs" -6 -o "$tarball.part"
     mv "$tarball.part" "$tarball"
     say "made $tarball in $(($(now) - started)) s: $(du -sh "$target" | cut -f1) unpacked, $(du -h "$tarball" | cut -f1) packed"
     rm -rf "$work"
-    # Older tarballs have had their time.
-    find "$cache" -maxdepth 1 -name 'debian13-*.tar.zst' ! -path "$tarball" -delete
+    # The one it replaces, and any past its age.
+    find "$cache" -maxdepth 1 -name 'debian13-*.tar.zst' ! -path "$tarball" \
+        \( -name "debian13-*-$key.tar.zst" -o -mtime "+$max_age" \) -delete
 }
 
 # in_namespace TARGET TREE COMMAND...: COMMAND chrooted into TARGET, in mount
 # and PID namespaces of its own, with TREE (if not empty) mounted at its own
-# path and COMMAND run there.
+# path and COMMAND run there. Should this script be killed, unshare is killed
+# with it (its parent-death signal), and its child, the namespace's first
+# process, with unshare (--kill-child): the kernel then ends every process of
+# the namespace and takes its mounts away.
 in_namespace() {
     local target=$1 tree=$2
     shift 2
-    unshare --mount --propagation private --pid --fork --kill-child \
+    setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
         "$0" --inside "$target" "$tree" "$@"
 }
 
@@ -180,19 +208,23 @@ inside() {
 
 # The tarball unpacked into a folder of this run's own, COMMAND run there.
 run_in() {
-    local tarball started status=0
-    tarball=$(cached_tarball)
-    if [ -z "$tarball" ]; then
-        make_tarball
-        tarball=$(cached_tarball)
-    fi
-    [ -n "$tarball" ] || fail "no tarball in $cache"
+    local tarball started status=0 old places=${TMPDIR:-/var/tmp}
+    tarball=$(young_tarball)
+    # A run holds a lock on its folder while it lasts; a folder whose lock is
+    # free is what a killed run left, 2.7 GB that nothing else removes.
+    for old in "$places"/zorvel-debian13.*; do
+        if [ -f "$old/.zorvel-run" ] && flock -n "$old/.zorvel-run" true; then
+            rm -rf --one-file-system "$old"
+        fi
+    done
     started=$(now)
-    unpacked=$(mktemp -d "${TMPDIR:-/var/tmp}/zorvel-debian13.XXXXXX")
+    unpacked=$(mktemp -d "$places/zorvel-debian13.XXXXXX")
     trap 'rm -rf --one-file-system "${unpacked:?}"' EXIT
+    exec 8>"$unpacked/.zorvel-run"
+    flock 8
     zstd -q -d -T0 -c "$tarball" | tar --numeric-owner --xattrs --acls -C "$unpacked" -x
     say "$(basename "$tarball") unpacked in $(($(now) - started)) s"
-    in_namespace "$unpacked" "$root" "$@" || status=$?
+    in_namespace "$unpacked" "$root" "$@" 8>&- || status=$?
     return "$status"
 }
 
@@ -214,14 +246,7 @@ case "${1-}" in
     inside "$@"
     ;;
 make)
-    tarball=$(cached_tarball)
-    if [ -n "$tarball" ]; then
-        say "cached: $tarball"
-    else
-        make_tarball
-        tarball=$(cached_tarball)
-    fi
-    echo "$tarball"
+    young_tarball
     ;;
 run)
     shift
