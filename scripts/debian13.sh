@@ -24,7 +24,7 @@
 # the archive itself, and apt inside the new system has its own state.
 #
 # Needs root, debootstrap and zstd (apt-get install debootstrap zstd), and
-# util-linux's unshare, setpriv and flock.
+# util-linux's unshare, setpriv and flock, and iproute2's ip.
 #
 # ZORVEL_DEBIAN13_CACHE: the cache folder (default /var/cache/zorvel);
 # ZORVEL_DEBIAN13_MAX_AGE: the tarball's greatest age in days (default 14);
@@ -163,15 +163,19 @@ make_tarball() {
 
 # in_namespace TARGET TREE COMMAND...: COMMAND chrooted into TARGET, in mount
 # and PID namespaces of its own, with TREE (if not empty) mounted at its own
-# path and COMMAND run there. Should this script be killed, unshare is killed
-# with it (its parent-death signal), and its child, the namespace's first
-# process, with unshare (--kill-child): the kernel then ends every process of
-# the namespace and takes its mounts away.
+# path and COMMAND run there; with a TREE, in a network namespace of its own
+# too, with only a loopback, so that no test reaches a network: the tests'
+# X servers and buses listen on abstract sockets too, whose names are those
+# of the network namespace, and the machine's servers keep theirs in a /tmp
+# the chroot does not see. Should this script be killed,
+# unshare is killed with it (its parent-death signal), and its child, the
+# namespace's first process, with unshare (--kill-child): the kernel then
+# ends every process of the namespace and takes its mounts away.
 in_namespace() {
     local target=$1 tree=$2
     shift 2
     setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
-        "$0" --inside "$target" "$tree" "$@"
+        ${tree:+--net} "$0" --inside "$target" "$tree" "$@"
 }
 
 # Inside the namespaces: the mounts, then the chroot.
@@ -189,6 +193,7 @@ inside() {
     mount -t tmpfs -o mode=0755 debian13-run "$target/run"
     mkdir -p "$target/run/lock" "$target/run/user"
     if [ -n "$tree" ]; then
+        ip link set lo up
         mkdir -p "$target$tree"
         mount --bind "$tree" "$target$tree"
         # A worktree's commits live in the main repository's git folder.

@@ -7,12 +7,17 @@
 # variables (xserver, program, found, ...), waits and `fail` it uses.
 
 # start_openbox DIR: openbox on $DISPLAY, with a configuration of its own
-# from DIR's home; returns once it manages the screen, or 1 after 10 s.
+# from DIR's home; returns once it manages windows, or 1 after 10 s. Openbox
+# names itself on the screen before its start is over, and a window mapped
+# in between is never managed (about one start in two, four starting at
+# once): the command it runs once started says when it is.
 start_openbox() {
-    openbox >"$1/openbox.log" 2>&1 &
+    openbox_ready=$1/openbox.ready
+    rm -f "$openbox_ready"
+    openbox --startup "touch '$openbox_ready'" >"$1/openbox.log" 2>&1 &
     windowManager=$!
     wait_for_quietly 10 openbox_started || true
-    managed_screen
+    [ -e "$openbox_ready" ] && managed_screen
 }
 
 # managed_screen: true once a window manager says it manages the screen.
@@ -20,10 +25,10 @@ managed_screen() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# openbox_started: true once the screen is managed, or openbox has ended,
-# after which it never will be.
+# openbox_started: true once openbox has started and manages the screen, or
+# has ended, after which it never will.
 openbox_started() {
-    managed_screen || ! kill -0 "$windowManager" 2>/dev/null
+    { [ -e "$openbox_ready" ] && managed_screen; } || ! kill -0 "$windowManager" 2>/dev/null
 }
 
 # start_buses DIR LAUNCHER: a session bus and an accessibility bus of their
