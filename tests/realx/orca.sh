@@ -158,7 +158,9 @@ inner() {
 
     # The preview: its description, and its page, which has the focus.
     press ctrl+p "Предварительный просмотр" "Медико - криминалистическое отделение"
-    # Flat review, line by line, down to the marked row.
+    # Flat review, line by line, down to the marked row. The keypad's keys go
+    # by their names with Num Lock off (8 is KP_Up, 9 KP_Prior): for KP_8,
+    # xdotool presses Num Lock, and Orca 48 then reads the keypad as digits.
     press KP_Up "Медико - криминалистическое отделение"
     press KP_Prior "ОПРЕДЕЛЕНИЕ ПОЛА"
     for line in "Приложение №" "к заключению эксперта" "Мозговой отдел:" "Лобная кость:" \
