@@ -46,9 +46,12 @@ fail() {
 }
 now() { date +%s; }
 
-# What the build and the tests need there: scripts/setup.sh's list with
-# Debian 13's names (Qt 6.8, clang 19), less what only the Windows build and
-# its tests under Wine use, which run on the Debian 12 machine.
+# What the build and the tests need there: scripts/setup.sh's list, less
+# what only the Windows build and its tests under Wine use (they run on the
+# Debian 12 machine), with the sanitizers' runtime named as in every release
+# (libclang-rt-dev: clang 19's there) where setup.sh names Debian 12's
+# libclang-rt-14-dev, which Debian 13 has not. git and ca-certificates are
+# what debootstrap's base lacks.
 packages=(
     build-essential cmake ninja-build pkg-config git ca-certificates
     qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
@@ -56,7 +59,7 @@ packages=(
     fonts-liberation2 fonts-liberation
     libgtest-dev libbenchmark-dev
     poppler-utils xvfb xauth xdotool xclip
-    clang clang-format libclang-rt-19-dev valgrind
+    clang clang-format libclang-rt-dev valgrind
     dpkg-dev locales
     debhelper fakeroot lintian appstream desktop-file-utils man-db
     libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
@@ -156,9 +159,9 @@ make_tarball() {
     mv "$tarball.part" "$tarball"
     say "made $tarball in $(($(now) - started)) s: $(du -sh "$target" | cut -f1) unpacked, $(du -h "$tarball" | cut -f1) packed"
     rm -rf "$work"
-    # The one it replaces, and any past its age.
-    find "$cache" -maxdepth 1 -name 'debian13-*.tar.zst' ! -path "$tarball" \
-        \( -name "debian13-*-$key.tar.zst" -o -mtime "+$max_age" \) -delete
+    # One system is kept: the ones before, of this list or another, go (each
+    # is some 750 MB; a tree with another list makes its own again).
+    find "$cache" -maxdepth 1 -name 'debian13-*.tar.zst' ! -path "$tarball" -delete
 }
 
 # in_namespace TARGET TREE COMMAND...: COMMAND chrooted into TARGET, in mount
