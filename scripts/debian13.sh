@@ -18,9 +18,9 @@
 # run, so no run sees what another left. The tree is mounted at its own path
 # (its git folder too, where it is a worktree), so a build folder made inside
 # it stays on the machine: the default one is build-debian13/. /proc, /sys,
-# /dev and the rest are mounted in a mount and PID namespace of the run's own:
-# whatever way the script ends, the kernel takes them away and ends every
-# process left inside. The machine's own apt is never used: debootstrap reads
+# /dev and the rest are mounted in a mount and PID namespace of the run's own
+# (and a network namespace with only a loopback): whatever way the script
+# ends, the kernel takes them away and ends every process left inside. The machine's own apt is never used: debootstrap reads
 # the archive itself, and apt inside the new system has its own state.
 #
 # Needs root, debootstrap and zstd (apt-get install debootstrap zstd), and
@@ -178,7 +178,7 @@ in_namespace() {
     local target=$1 tree=$2
     shift 2
     setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
-        ${tree:+--net} "$0" --inside "$target" "$tree" "$@"
+        ${tree:+--net} bash "${BASH_SOURCE[0]}" --inside "$target" "$tree" "$@"
 }
 
 # Inside the namespaces: the mounts, then the chroot.
@@ -268,7 +268,7 @@ shell)
     run_in bash -c "$(declare -f shipped_build); shipped_build \"\$@\"" sh "$build_dir" "$jobs"
     ;;
 *)
-    sed -n '/^#   /s/^# //p' "$0" >&2
+    sed -n '/^#   /s/^# //p' "${BASH_SOURCE[0]}" >&2
     exit 2
     ;;
 esac
