@@ -37,13 +37,11 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # The tests run under Wine, through tests/wine/wine-run.sh: a prefix of their
 # own unless WINEPREFIX names one, the Windows Qt's DLLs on the PATH, and the
 # QT_ variables CTest sets passed on (Wine itself drops them). A 32-bit program
-# needs Debian's 32-bit loader (wine32:i386, /usr/lib/wine/wine); the script
-# starts wine64, which hands a 32-bit program over to it. Without it, the
-# /usr/bin/wine of the wine package would run wine64 alone, which cannot, so
-# it does not count.
+# needs Debian's 32-bit loader (wine32:i386, /usr/lib/wine/wine), which the
+# script picks for it. Without it, the /usr/bin/wine of the wine package would
+# run wine64 alone, which cannot start one, so only that loader counts.
 find_program(ZORVEL_WINE32 NAMES wine PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-find_program(ZORVEL_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(ZORVEL_WINE32 AND ZORVEL_WINE64)
+if(ZORVEL_WINE32)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine-run.sh)
     foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
         if(EXISTS ${prefix}/bin/Qt5Core.dll OR EXISTS ${prefix}/bin/Qt6Core.dll)
