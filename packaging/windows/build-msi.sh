@@ -57,8 +57,11 @@ else
     fail "$qt/bin has neither Qt5Core.dll nor Qt6Core.dll"
 fi
 qtdlls=("$qt"/bin/Qt${qtmajor}{Core,Gui,Widgets,PrintSupport}.dll)
+# Qt 5 reaches the Windows spooler through a plug-in; Qt 6 has it built in.
+printsupport=()
+[ "$qtmajor" = 6 ] || printsupport=("$qt/plugins/printsupport/windowsprintersupport.dll")
 shipped=(
-    "$bin/zorvel.exe" "${qtdlls[@]}"
+    "$bin/zorvel.exe" "${qtdlls[@]}" "${printsupport[@]}"
     "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/styles/qwindowsvistastyle.dll"
     "$qt/translations/qtbase_ru.qm" "$icon"
 )
@@ -103,6 +106,10 @@ mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$bin/zorvel.exe" "${qtdlls[@]}" "$icon" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+if [ ${#printsupport[@]} -gt 0 ]; then
+    mkdir -p "$stage/printsupport"
+    cp "${printsupport[@]}" "$stage/printsupport/"
+fi
 cp "$qt/translations/qtbase_ru.qm" "$stage/translations/"
 (cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Arch="$arch" -D QtMajor="$qtmajor" \
     -o "$stage/zorvel.msi" "$here/zorvel.wxs") \

@@ -78,6 +78,8 @@ oldFiles=(zorvel.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
 newFiles=(zorvel.exe Qt"$qtMajor"{Core,Gui,Widgets,PrintSupport}.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
+# Qt 5's way to the Windows spooler.
+[ "$qtMajor" = 6 ] || newFiles+=(printsupport/windowsprintersupport.dll)
 
 # --- A 64-bit Windows 7 with the 64-bit program, as a bureau has it -------------
 # A Russian workstation, whose console code page (866) and registry texts the
