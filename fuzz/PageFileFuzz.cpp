@@ -7,6 +7,7 @@
 // saves and reopens is the report's to show: tests/report/PageFileTest.cpp.)
 // It links the page library alone.
 #include "page/PageFile.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArrayView bytes(data, qsizetype(size));
+    const zorvel::ByteView bytes(data, qsizetype(size));
     const zorvel::PreparedPage before = sentinel();
     zorvel::PreparedPage page = before;
     const QString error = zorvel::readPageFile(bytes, page);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowStyle.h"
 
+#include "qtcompat/QtCompat.h"
 #include "widgets/ReadImage.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ namespace {
 // The menu bar's extension button is made with every menu bar and shown only
 // when the menus do not fit, which this window's never fail to do: its arrow
 // need not be read at every start.
-class ReadWhenUsed : public QIconEngine
+class ReadWhenUsed : public zorvel::IconEngine
 {
 public:
     explicit ReadWhenUsed(std::function<QIcon()> read)
@@ -41,7 +42,7 @@ public:
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        return zorvel::iconPixmap(icon(), size, scale, mode, state);
     }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -114,7 +115,7 @@ void installWindowStyle()
     if (!current || dynamic_cast<WindowStyle *>(current))
         return;
     // The same style as the platform chose, made anew: the proxy owns its base.
-    if (QStyle *base = QStyleFactory::create(current->name()))
+    if (QStyle *base = QStyleFactory::create(styleName(*current)))
         QApplication::setStyle(new WindowStyle(base));
 }
 

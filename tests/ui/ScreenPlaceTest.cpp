@@ -5,11 +5,11 @@
 // 150 % and 200 % (CTest sets QT_SCALE_FACTOR).
 #include "ui/ScreenPlace.h"
 
+#include "qtcompat/QtCompat.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -127,7 +127,7 @@ void ScreenPlaceTest::expertNamesFitTheirField()
     // under Wine the offscreen platform lacks it and measures the narrow face
     // with FreeType fully hinted, a pixel wider than either real platform draws.
     if (QGuiApplication::platformName() == u"offscreen"_s
-        && !QFontDatabase::families().contains(u"System"_s))
+        && !zorvel::fontFamilies().contains(u"System"_s))
         QSKIP("the fit is measured with the Linux build's font engine, not offscreen under Wine");
 #endif
     const QMargins margins = field->textMargins();
