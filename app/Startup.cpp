@@ -162,6 +162,7 @@ SettingsKey::Disposition prepareSettings(SettingsKey &key, std::FILE *diagnostic
 
 std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
 {
+    prepareHighDpi();
     g_previousHandler = qInstallMessageHandler(holdUntilStarted);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(g_previousHandler);

@@ -13,7 +13,9 @@
 
 #include <QAccessible>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QKeySequence>
@@ -185,6 +187,30 @@ inline QString qtTranslationsPath()
 #endif
 }
 
+// Made before the application object: every window scaled by its screen's
+// ratio with the fraction kept (150 % is 1.5, not 2), and pictures drawn at
+// the screen's own pixels, as Qt 6 always does. Qt 5 does so only when told.
+// It is told on Windows, where its ratio comes from the display setting as
+// Qt 6's does; its X11 platform reckons the ratio from the screen's physical
+// size where the desktop sets no Xft.dpi (Qt 6 then takes 96 dpi), so a
+// Linux build on Qt 5 scales by QT_SCALE_FACTOR alone.
+inline void prepareHighDpi()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#if defined(Q_OS_WIN)
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#endif
+#endif
+}
+
+// Whether the offscreen platform takes its screens from a file
+// (QT_QPA_PLATFORM=offscreen:configfile=...). Qt 5's has one screen of
+// 800 x 600 pixels at 96 dpi, whatever it is told.
+inline constexpr bool OffscreenScreensConfigurable = QT_VERSION >= QT_VERSION_CHECK(6, 0, 0);
+
 // The font families installed (Qt 5 asks an instance of the database).
 inline QStringList fontFamilies()
 {
@@ -225,6 +251,40 @@ template<typename Style> QString styleName(const Style &style)
     return style.name();
 #else
     return style.objectName();
+#endif
+}
+
+// A tool button checked or unchecked by any means (setChecked, toggle(), an
+// assistive tool's "Toggle") checks or unchecks its action, as Qt 6's does
+// by itself; Qt 5's passes a click on to its action, and nothing else.
+template<typename ToolButton> void checkActionWithButton(ToolButton &button)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    Q_UNUSED(button);
+#else
+    QObject::connect(&button, &ToolButton::toggled, &button, [&button](bool checked) {
+        if (auto *action = button.defaultAction(); action && action->isCheckable())
+            action->setChecked(checked);
+    });
+#endif
+}
+
+// The base of the file names under which Qt's print preview keeps its own
+// picture for the theme's icon `name`, at 24 and 32 pixels
+// (":/qt-project.org/dialogs/qprintpreviewdialog/images/<base>-24.png"). Qt 5
+// names three of them otherwise.
+inline QString previewPictureBase(const QString &name)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return name;
+#else
+    if (name == QLatin1String("zoom-fit-page"))
+        return QStringLiteral("fit-page");
+    if (name == QLatin1String("zoom-fit-width"))
+        return QStringLiteral("fit-width");
+    if (name == QLatin1String("printer"))
+        return QStringLiteral("print");
+    return name;
 #endif
 }
 

@@ -82,7 +82,8 @@ template<typename Make> QIcon sharedIcon(const QString &key, Make make)
 QIcon previewIcon(const QString &name)
 {
     return sharedIcon(name, [&name] {
-        const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s + name;
+        const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s
+            + zorvel::previewPictureBase(name);
         QIcon fallback;
         fallback.addPixmap(zorvel::readWithoutProbing(base + u"-24.png"_s));
         fallback.addPixmap(zorvel::readWithoutProbing(base + u"-32.png"_s));
@@ -317,6 +318,12 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
     toolBar->addActions({printSetup, print});
     toolBar->addSeparator();
     toolBar->addActions({save, open, close});
+    // A zoom's button checked by whatever checks it (an assistive tool's
+    // "Toggle" among them) ticks its zoom, as a click does.
+    for (QAction *zoom : {m_fitPage, m_zoom100, m_fitWidth}) {
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(zoom)))
+            zorvel::checkActionWithButton(*button);
+    }
     // Words on the toolbar only where an icon says too little.
     for (QAction *plain : {zoomIn, zoomOut, m_firstPage, m_previousPage, m_nextPage, m_lastPage}) {
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(plain)))

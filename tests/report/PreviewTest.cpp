@@ -260,6 +260,10 @@ void PreviewTest::actions()
             = qobject_cast<QToolButton *>(window->findChild<QToolBar *>()->widgetForAction(action));
         QVERIFY(button);
         QVERIFY(!button->text().contains(u'&'));
+        // Every command but 100 % has its picture: the desktop's, or else the
+        // one Qt's own print preview ships.
+        if (name != u"actionZoom100"_s)
+            QVERIFY(!action->icon().isNull());
     });
 }
 
