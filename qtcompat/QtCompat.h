@@ -30,10 +30,14 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QByteArrayView>
+#include <QStringDecoder>
+#else
+#include <QTextCodec>
 #endif
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -110,6 +114,27 @@ inline QString fromUtf8(std::string_view text)
 #else
     return QString::fromUtf8(text.data(), int(text.size()));
 #endif
+}
+
+// `bytes` as Qt's UTF-8 decoder reads them whole: nothing where they are not
+// well-formed UTF-8 (a sequence cut short at the end included), a leading
+// U+FEFF kept as the character it is. Qt 5 decodes through QTextCodec.
+inline std::optional<QString> decodedUtf8(ByteView bytes)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom
+                               | QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+#else
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = QTextCodec::codecForMib(106)->toUnicode(bytes.data(), int(bytes.size()), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return std::nullopt;
+#endif
+    return text;
 }
 
 // Removes every element of `list` that `matches`.
