@@ -5,6 +5,7 @@
 #include "widgets/ReadImage.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
@@ -92,17 +93,28 @@ public:
         } else {
             return QProxyStyle::standardIcon(which, option, widget);
         }
-        return QIcon(new ReadWhenUsed([pattern, sizes] {
-            QIcon icon;
-            for (const int size : sizes) {
-                const QPixmap pixmap = zorvel::readWithoutProbing(
-                    u":/qt-project.org/styles/commonstyle/images/"_s + pattern.arg(size));
-                if (!pixmap.isNull())
-                    icon.addPixmap(pixmap);
-            }
-            return icon;
-        }));
+        // One icon for each arrow, however many bars ask: the style keeps the
+        // pixmaps it draws an icon with in the application's pixmap cache
+        // under that icon's own key, and an arrow made anew for each bar left
+        // a fresh set there with every preview whose toolbar does not fit.
+        QIcon &arrow = m_arrows[pattern];
+        if (arrow.isNull()) {
+            arrow = QIcon(new ReadWhenUsed([pattern, sizes] {
+                QIcon icon;
+                for (const int size : sizes) {
+                    const QPixmap pixmap = zorvel::readWithoutProbing(
+                        u":/qt-project.org/styles/commonstyle/images/"_s + pattern.arg(size));
+                    if (!pixmap.isNull())
+                        icon.addPixmap(pixmap);
+                }
+                return icon;
+            }));
+        }
+        return arrow;
     }
+
+private:
+    mutable QHash<QString, QIcon> m_arrows;
 };
 
 } // namespace
