@@ -7,6 +7,7 @@
 // printer, which the print set-up and every preview share, is only read.
 #include "print/DetachedTask.h"
 #include "print/PrintJob.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QMarginsF>
 #include <QMessageLogContext>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AccessibleCommands.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -114,7 +116,7 @@ public:
         case QAccessible::Name: {
             QString text = m_action->text();
             // The mnemonic's mark is for the eye only.
-            for (qsizetype i = 0; i < text.size(); ++i) {
+            for (zorvel::QtSize i = 0; i < text.size(); ++i) {
                 if (text.at(i) == u'&')
                     text.remove(i, 1);
             }
@@ -158,7 +160,7 @@ public:
         if (actionName != pressAction() || !m_action || !m_action->isEnabled())
             return;
         // An open menu closes first, as it does on a click.
-        for (QObject *associated : m_action->associatedObjects()) {
+        for (QObject *associated : zorvel::associatedObjectsOf(*m_action)) {
             if (auto *owner = qobject_cast<QMenu *>(associated); owner && owner->isVisible())
                 owner->close();
         }
@@ -183,7 +185,7 @@ private:
     {
         if (!m_action)
             return nullptr;
-        for (QObject *associated : m_action->associatedObjects()) {
+        for (QObject *associated : zorvel::associatedObjectsOf(*m_action)) {
             if (auto *owner = qobject_cast<QMenu *>(associated))
                 return owner;
         }
@@ -292,8 +294,7 @@ public:
             return static_cast<QLabel *>(widget())->text().simplified();
         return QAccessibleWidget::text(t);
     }
-    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
-    relations(QAccessible::Relation match) const override
+    zorvel::AccessibleRelations relations(QAccessible::Relation match) const override
     {
         auto found = QAccessibleWidget::relations(match);
         if (!(match & QAccessible::Labelled) || !widget()->parentWidget())
@@ -329,7 +330,7 @@ QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
         return nullptr;
     if (key == u"QAction"_s) {
         auto *action = static_cast<QAction *>(object);
-        for (QObject *associated : action->associatedObjects()) {
+        for (QObject *associated : zorvel::associatedObjectsOf(*action)) {
             if (qobject_cast<QMenu *>(associated))
                 return new QueuedMenuItem(action);
         }

@@ -4,6 +4,7 @@
 // setChecked) must do what a click does: the count, ДК, the verdict and the
 // printed page follow the down buttons, and the navigation stays whole.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRLabel.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
@@ -240,7 +241,7 @@ void AccessibleUseTest::eachWayDownRunsTheHandlerOnce()
     press(group.button(1), path);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(seen, QList<int>(runs, 1));
+    QCOMPARE(seen, zorvel::repeated(runs, 1));
     QCOMPARE(group.checkedId(), 1);
 }
 
@@ -310,7 +311,7 @@ void AccessibleUseTest::windowAndPageFollowTheDownButtons()
         const OptionValue down = static_cast<OptionValue>(
             button(optionButtonName(tagOf(feature, OptionMale)))->group()->checkedId() % 3);
         QCOMPARE(reportLabel(OptionTextTagBase + feature)->caption(),
-                 QString::fromUtf8(ReportTextOf(feature, down)));
+                 zorvel::fromUtf8(ReportTextOf(feature, down)));
     }
 }
 
