@@ -55,7 +55,7 @@ constexpr inline QLatin1String operator""_L1(const char *str, size_t size) noexc
     return QLatin1String(str, int(size));
 }
 
-inline QString operator""_s(const char16_t *str, size_t size) noexcept
+inline QString operator""_s(const char16_t *str, size_t size)
 {
     return QString::fromRawData(reinterpret_cast<const QChar *>(str), int(size));
 }
