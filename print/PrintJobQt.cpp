@@ -99,6 +99,7 @@ void placeOnPaper(QPrinter &printer, QPageLayout::Orientation orientation)
     printer.setPageOrientation(orientation);
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setFontEmbeddingEnabled(!PrintTextAsOutlines);
 }
 
 Notice print(const Request &request, TaskControl &control)

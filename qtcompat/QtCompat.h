@@ -236,6 +236,13 @@ inline void prepareHighDpi()
 // 800 x 600 pixels at 96 dpi, whatever it is told.
 inline constexpr bool OffscreenScreensConfigurable = QT_VERSION >= QT_VERSION_CHECK(6, 0, 0);
 
+// Whether printed text goes to Qt's Windows printer as outlines. Qt 5's
+// Windows printer places the glyphs it hands the spooler less exactly than
+// its PDF writer places them: along a line they drift by more than a pixel
+// of the device. Drawn as outlines they stand where the page puts them;
+// the printed page then has no text of its own, which paper does not need.
+inline constexpr bool PrintTextAsOutlines = QT_VERSION < QT_VERSION_CHECK(6, 0, 0);
+
 // The font families installed (Qt 5 asks an instance of the database).
 inline QStringList fontFamilies()
 {

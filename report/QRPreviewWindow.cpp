@@ -112,8 +112,8 @@ QString withShortcuts(const QString &tip, const QList<QKeySequence> &keys)
 // Qt's own file dialog cuts its size, type and date columns at its default
 // size ("22.12.2…6 07:28"): they take the width of what they show, the name
 // the rest, and the dialog grows as far as the screen lets it for a name of
-// a fair length beside them. A native dialog has no such view and is left
-// as it is.
+// a fair length beside them; it is never wider than the screen. A native
+// dialog has no such view and is left as it is.
 void fitFileColumns(QFileDialog &dialog)
 {
     auto *view = dialog.findChild<QTreeView *>(u"treeView"_s);
@@ -137,10 +137,13 @@ void fitFileColumns(QFileDialog &dialog)
     const int nameRoom = metrics.averageCharWidth() * 36;
     const int wanted = dialog.width() - view->viewport()->width() + others + nameRoom;
     const QRect available = dialog.screen()->availableGeometry();
-    const int width = std::min(std::max(dialog.width(), wanted), available.width());
-    if (width <= dialog.width())
+    // The frame's own width beside the dialog's: the whole window stays on
+    // the screen, which on a small one means narrower than Qt made it.
+    const int frame = dialog.frameGeometry().width() - dialog.width();
+    const int width = std::min(std::max(dialog.width(), wanted), available.width() - frame);
+    if (width == dialog.width())
         return;
-    // Grown about its centre, and kept on the screen.
+    // Grown (or narrowed) about its centre, and kept on the screen.
     const int grow = width - dialog.width();
     dialog.resize(width, dialog.height());
     const int rightmost = available.right() + 1 - dialog.frameGeometry().width();

@@ -109,6 +109,12 @@ cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 if [ ${#printsupport[@]} -gt 0 ]; then
     mkdir -p "$stage/printsupport"
     cp "${printsupport[@]}" "$stage/printsupport/"
+    # Qt 5's own Windows font engine tells faces apart by their unique names,
+    # and writes every style of a family whose styles share one in one font
+    # into the saved page; its glyph advances are also not the ones the Linux
+    # program lays the page out with. Its FreeType engine reads the font files
+    # themselves, as the Linux program does. Qt reads qt.conf beside the program.
+    printf '[Platforms]\r\nWindowsArguments = fontengine=freetype\r\n' >"$stage/qt.conf"
 fi
 cp "$qt/translations/qtbase_ru.qm" "$stage/translations/"
 (cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Arch="$arch" -D QtMajor="$qtmajor" \

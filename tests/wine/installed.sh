@@ -277,25 +277,6 @@ cups_add_queue "$pdfQueue" "$cupsPdfPpd"
 cups_add_queue "$marginQueue" "$work/margins.ppd"
 cups_default "$pdfQueue"
 
-# Windows' Arial and Times New Roman, as Wine stands them in: Liberation,
-# whose metrics are theirs. Of its two versions, the first: as on Windows,
-# each of its styles has a name of its own (the font's unique name, name ID
-# 3). Version 2 gives all four styles one ("Ascender - Liberation Sans"),
-# and Qt 5's Windows font engine, which tells faces apart by that name, would
-# then write every style of the saved page in one font. Only Wine reads this
-# fontconfig file; the Linux run began with the machine's own.
-liberation=/usr/share/fonts/truetype/liberation
-[ -f "$liberation/LiberationSans-Regular.ttf" ] || skip "fonts-liberation is not installed"
-mkdir -p "$work/fontconfig"
-cat >"$work/fontconfig/fonts.conf" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>$liberation</dir>
-  <cachedir>$work/fontconfig/cache</cachedir>
-</fontconfig>
-EOF
-export FONTCONFIG_FILE=$work/fontconfig/fonts.conf
 
 # A Russian workstation: Wine takes the Windows locale (code pages 1251 and
 # 866, the regional comma) from the Unix one, which it needs installed to read
@@ -341,8 +322,8 @@ shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зорв�
 shortcut_there() { [ -f "${shortcuts[0]}" ] || [ -f "${shortcuts[1]}" ]; }
 installedFiles=(zorvel.exe Qt"$qtMajor"{Core,Gui,Widgets,PrintSupport}.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
-# Qt 5's way to the Windows spooler.
-[ "$qtMajor" = 6 ] || installedFiles+=(printsupport/windowsprintersupport.dll)
+# Qt 5's way to the Windows spooler, and its font engine.
+[ "$qtMajor" = 6 ] || installedFiles+=(printsupport/windowsprintersupport.dll qt.conf)
 version=$(msi_version "$msi")
 
 # --- Silent install -----------------------------------------------------------
@@ -538,12 +519,16 @@ printed_like_saved() {
     *) fail "the page $4 printed is not Letter but $size" ;;
     esac
     word_boxes "$2" | cut -d' ' -f1 | sort >"$work/$1.saved-words"
-    # The printed text comes back from its glyphs; one the font draws for two
-    # characters comes back as either, Liberation's hyphen as the soft hyphen.
-    word_boxes "$3" | cut -d' ' -f1 | sed 's/\xC2\xAD/-/g' | sort >"$work/$1.words"
+    word_boxes "$3" | cut -d' ' -f1 | sort >"$work/$1.words"
     [ -s "$work/$1.saved-words" ] || fail "the saved page has no words"
-    cmp -s "$work/$1.saved-words" "$work/$1.words" \
-        || fail "the page $4 printed has other words than the saved page: $(diff "$work/$1.saved-words" "$work/$1.words" | head -n 5 | tr '\n' ' ')"
+    if [ "$qtMajor" = 5 ]; then
+        # Qt 5's program prints its text as outlines: every word is then
+        # found by its ink alone, below.
+        [ ! -s "$work/$1.words" ] || fail "the page $4 printed has text, not outlines"
+    else
+        cmp -s "$work/$1.saved-words" "$work/$1.words" \
+            || fail "the page $4 printed has other words than the saved page: $(diff "$work/$1.saved-words" "$work/$1.words" | head -n 5 | tr '\n' ' ')"
+    fi
     python3 "$(dirname "$0")/ink_offsets.py" "$2" "$3" 0.1 >"$work/$1.txt" 2>"$work/$1.sum" \
         || { head -n 20 "$work/$1.txt" >&2; fail "the page $4 printed stands off the saved page: $(cat "$work/$1.sum")"; }
 }
