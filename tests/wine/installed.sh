@@ -587,6 +587,33 @@ else
     part_left_out "no Linux program given: the word positions are not compared"
 fi
 
+# --- Windows at 150 %: 144 dpi --------------------------------------------------
+# The expert's screen set to 150 % (LogPixels 144, as Windows' display
+# settings write it): the window and everything in it is one and a half times
+# its size at 96 dpi, drawn whole, on the same client area's proportions.
+w reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null \
+    || fail "cannot set 144 dpi"
+mark=$(now)
+start_program "$work" in_dir "$programDir" exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe' >"$log" 2>&1
+wait_for 60 "the main window at 144 dpi" find_window "Зорвел"
+scaled=$found
+wait_for 10 "the main window at 144 dpi to be drawn" drawn "$scaled"
+eval "$(xdotool getwindowgeometry --shell --prefix DPI_ "$scaled")"
+look "$work" dpi144
+wantWidth=$((clientWidth * 3 / 2))
+[ "$DPI_WIDTH" -ge $((wantWidth - 2)) ] && [ "$DPI_WIDTH" -le $((wantWidth + 2)) ] \
+    || fail "at 144 dpi the main window is $DPI_WIDTH px wide, not 1.5 x $clientWidth = $wantWidth"
+[ "$DPI_HEIGHT" -ge $((clientHeight * 3 / 2)) ] \
+    || fail "at 144 dpi the main window is $DPI_HEIGHT px high, less than 1.5 x its client area's $clientHeight"
+drive key --window "$scaled" alt+F4
+wait_for 30 "the program to end at 144 dpi" ended
+code=0
+program_ended || code=$?
+[ "$code" -eq 0 ] || fail "the program's exit code at 144 dpi is $code"
+w reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null \
+    || fail "cannot set 96 dpi again"
+note "at 144 dpi the main window is ${DPI_WIDTH}x$DPI_HEIGHT px (${MAIN_WIDTH}x$MAIN_HEIGHT at 96 dpi), shown after $(since "$mark") s"
+
 # --- Silent uninstall ---------------------------------------------------------
 mark=$(now)
 w msiexec /x "$(to_windows "$msi")" /qn /l*v "$(to_windows "$work/uninstall.log")" \
