@@ -9,8 +9,8 @@
 #
 # Usage: over-x64.sh MSI
 #
-# MSI: the 32-bit installer (packaging/windows/build-msi.sh), of a version
-# above 1.0.0. The 1.0.0 installer is made here the way build-msi.sh made it
+# MSI: the 32-bit installer (packaging/windows/build-msi.sh), of version 1.0.0
+# or above: the same version counts as an upgrade too. The 1.0.0 installer is made here the way build-msi.sh made it
 # for the 64-bit Qt 6 program, with the same database; its files are
 # stand-ins (one small 64-bit program under every name), since an upgrade
 # reads and removes what the database says, never what the files hold.
