@@ -36,7 +36,7 @@ outer() {
     binary=$1
     need_program "$binary"
     need_tools Xvfb xdotool xprop openbox orca speech-dispatcher dbus-launch dbus-send unshare \
-        mount mountpoint timeout
+        mount mountpoint timeout localedef
     launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
     run_private orca "$binary" "$launcher"
 }
@@ -89,7 +89,14 @@ inner() {
     launcher=$3
 
     private_session "$work" orca
-    mkdir -p "$work/out" "$work/prefs"
+    mkdir -p "$work/out" "$work/prefs" "$work/locale"
+    # Russian as a blind expert's machine has it: without the locale in the C
+    # library, Orca speaks its role words in English and asks for an English
+    # voice, which spells Cyrillic letter by letter. Compiled for this run
+    # alone, never into the machine's locales.
+    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >"$work/localedef.log" 2>&1 \
+        || skip "the ru_RU.UTF-8 locale cannot be compiled (localedef; Debian's locales)"
+    export LOCPATH="$work/locale"
     speech=$work/orca-debug.log
     log=$work/zorvel.log
     xserver=
