@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AccessibleCommands.h"
 
+#include "ui/AccessibleLineEdit.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
@@ -316,6 +319,10 @@ QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
 {
     if (!object)
         return nullptr;
+    // Every line edit of the program's windows and of Qt's dialogs in them:
+    // the fields, the expert's list's text, a file dialog's name.
+    if (key == u"QLineEdit"_s)
+        return zorvel::makeAccessibleLineEdit(static_cast<QLineEdit *>(object));
     if (key == u"zorvel::FeatureCaption"_s)
         return new RowCaption(static_cast<QLabel *>(object));
     if (key == u"zorvel::OptionButton"_s)

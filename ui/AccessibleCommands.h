@@ -12,7 +12,8 @@ namespace zorvel {
 //   window it opens is closed;
 // - the option buttons: radio buttons, one of three in their row, named with
 //   their feature;
-// - the navigation buttons: page tabs; the panels: named groups.
+// - the navigation buttons: page tabs; the panels: named groups;
+// - every line edit: its text read whole (AccessibleLineEdit.h).
 // Installed once, by the start-up (prepareApplication) before the first
 // window; the widgets themselves are Qt's as ever. The queued presses stand in
 // for Qt's accessibility bridge, which answers a tool's press only once the

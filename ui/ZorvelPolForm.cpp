@@ -480,6 +480,24 @@ bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)
         m_lateFocusReason = static_cast<QFocusEvent *>(event)->reason();
         QMetaObject::invokeMethod(this, &TZorvelPolForm::handOnFocusIn, Qt::QueuedConnection);
         return true;
+    } else if (event->type() == QEvent::FocusOut
+               && (watched == ui->EditPril || watched == ui->EditExpertiz)) {
+        // A number wider than its field shows from its start once the field
+        // is left ("345/2027", not "5/2027"), but not while the window is
+        // merely away: the caret waits where the expert left it. Moved once
+        // the focus has been told to be elsewhere, so that a screen reader
+        // takes the move for no word of the field's.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            const QPointer<QLineEdit> field = static_cast<QLineEdit *>(watched);
+            QMetaObject::invokeMethod(
+                this,
+                [field] {
+                    if (field && !field->hasFocus())
+                        field->setCursorPosition(0);
+                },
+                Qt::QueuedConnection);
+        }
     } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
                && watched == m_lateFocusIn) {
         // A key typed at once still finds the field as a focus-in leaves it.

@@ -5,11 +5,12 @@
 # buses, openbox, speech-dispatcher speaking through libao's null driver), and
 # what it says read from its debug log's "SPEECH OUTPUT:" lines. Driven by
 # keys only; after each key the words the user must hear are waited for:
-# the fields' names on the first Tab into them, the panel's name and the
-# feature with its option when an option gets the focus, the new ПОЛ and ДК
-# after Space, the panel's name after Ctrl+PgDown from a panel and from a
-# field, the preview told apart from the main window, and the page's heading
-# and a row when Orca's flat review reads the previewed page.
+# the fields' names on the first Tab into them, the numbers typed into them
+# read whole, the panel's name and the feature with its option when an
+# option gets the focus, the new ПОЛ and ДК after Space, the panel's name
+# after Ctrl+PgDown from a panel and from a field, the preview told apart
+# from the main window, and the page's heading and a row when Orca's flat
+# review reads the previewed page.
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
@@ -71,6 +72,15 @@ press() {
     # What was heard, for the note: the lines since the key.
     grep -a 'SPEECH OUTPUT:' "$speech" | tail -n +$((before + 1)) \
         | sed "s/.*SPEECH OUTPUT: //; s/{'established.*//; s/^/orca:   $keyName: /"
+}
+
+# type_in TEXT: types TEXT into the field with the focus, then waits for
+# Orca to echo its last character.
+type_in() {
+    before=$(spoken)
+    drive type --delay 40 "$1"
+    last=$(printf '%s' "$1" | tail -c 1)
+    wait_for 20 "Orca to echo \"$last\" of $1" said_since "$before" "'$last '"
 }
 
 # The EXIT trap: Orca and openbox go first, then what xsession.sh started.
@@ -149,9 +159,18 @@ inner() {
     wait_for 10 "the main window to have the focus" active "$main"
     wait_for 20 "Orca to name the expert's field" said_since "$before" "Эксперт:"
 
-    # Named on the first Tab into each.
+    # Named on the first Tab into each; then each number typed is read whole
+    # as the focus comes back, selected by Shift+Tab and Tab, and with the
+    # caret at its end by F6 from the panel. Orca read a field run by run of
+    # its text's attributes, and said "1" of 12 and "345/202" of 345/2027.
     press Tab "Прил.№:"
+    type_in 12
     press Tab "Эксп.№:"
+    type_in 345/2027
+    press shift+Tab "Прил.№:" "12 выделен"
+    press Tab "Эксп.№:" "345/2027 выделен"
+    press F6 "Лобная кость" "Продольное уплощение чешуи: Не учитывать"
+    press F6 "Эксп.№:" "345/2027."
     # Into the panel: its name, the first row's feature and option.
     press F6 "Лобная кость" "Продольное уплощение чешуи: Не учитывать"
     press Down "Лобные бугры: Не учитывать"

@@ -187,6 +187,9 @@ private slots:
     void expertListItemsAreSelectable();
     void fieldsHaveTheFocusBeforeTheirCaret_data();
     void fieldsHaveTheFocusBeforeTheirCaret();
+    void fieldTextReadsWhole_data();
+    void fieldTextReadsWhole();
+    void fieldTextChangesAsTypingWould();
     void previewPageIsReadInReadingOrder();
     void previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken_data();
     void previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken();
@@ -751,6 +754,113 @@ void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret()
     QCOMPARE(edit->text(), u"3"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name),
              field == u"EditPril"_s ? u"Прил.№:"_s : u"Эксп.№:"_s);
+}
+
+void AccessibleUseTest::fieldTextReadsWhole_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // empty: the field's text as it is
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Прил.№") << u"EditPril"_s << u"12"_s << u"12"_s;
+    QTest::newRow("Эксп.№, wider than its field")
+        << u"EditExpertiz"_s << u"345/2027"_s << u"345/2027"_s;
+    QTest::newRow("the expert's name") << u"ComboBox1"_s << QString() << u"Воронцов А.В."_s;
+}
+
+// A screen reader reads a field's line run by run of its text attributes:
+// every offset, the caret's at the end among them, lies in one run over the
+// whole text, or Orca says "1" of "12". The characters stand where the field
+// shows them, scrolled as it scrolls them.
+void AccessibleUseTest::fieldTextReadsWhole()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    auto *edit
+        = field == u"ComboBox1"_s ? find<QComboBox>(field)->lineEdit() : find<QLineEdit>(field);
+    if (!typed.isEmpty()) {
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, typed);
+        // The field scrolls its text as it paints it.
+        edit->repaint();
+    }
+    QCOMPARE(edit->text(), text);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Value), text);
+    QVERIFY(iface->state().editable);
+    QAccessibleTextInterface *line = iface->textInterface();
+    QVERIFY(line && iface->editableTextInterface());
+    const int count = int(text.size());
+    QCOMPARE(line->characterCount(), count);
+    QCOMPARE(line->text(0, count), text);
+    for (int offset = 0; offset <= count; ++offset) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(line->attributes(offset, &start, &end), QString());
+        QCOMPARE(std::pair(start, end), std::pair(0, count));
+    }
+    int start = -1;
+    int end = -1;
+    QCOMPARE(line->textAtOffset(line->cursorPosition(), QAccessible::LineBoundary, &start, &end),
+             text);
+
+    const QRect shown(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+    QRect previous;
+    for (int offset = 0; offset < count; ++offset) {
+        const QRect cell = line->characterRect(offset);
+        QVERIFY(!cell.isEmpty());
+        if (offset > 0)
+            QVERIFY(cell.left() >= previous.left() + previous.width() / 2);
+        QCOMPARE(line->offsetAtPoint(cell.center()), offset);
+        previous = cell;
+    }
+    // Typed: the caret at the end, and the end on show.
+    if (!typed.isEmpty())
+        QVERIFY(shown.contains(previous.center()));
+    QCOMPARE(line->characterRect(count), QRect());
+    QCOMPARE(line->offsetAtPoint(shown.topLeft() - QPoint(5, 5)), -1);
+}
+
+// What a tool writes into a field goes in as typed text would, and a
+// read-only field takes nothing.
+void AccessibleUseTest::fieldTextChangesAsTypingWould()
+{
+    auto *edit = find<QLineEdit>(u"EditPril"_s);
+    edit->setText(u"12"_s);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+    QAccessibleTextInterface *line = iface->textInterface();
+    QAccessibleEditableTextInterface *editable = iface->editableTextInterface();
+    editable->insertText(2, u"3"_s);
+    QCOMPARE(edit->text(), u"123"_s);
+    editable->replaceText(0, 1, u"7"_s);
+    QCOMPARE(edit->text(), u"723"_s);
+    editable->deleteText(1, 2);
+    QCOMPARE(edit->text(), u"73"_s);
+    iface->setText(QAccessible::Value, u"15"_s);
+    QCOMPARE(edit->text(), u"15"_s);
+
+    line->setSelection(0, 0, 2);
+    QCOMPARE(edit->selectedText(), u"15"_s);
+    QCOMPARE(line->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    line->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 2));
+    line->removeSelection(0);
+    QCOMPARE(line->selectionCount(), 0);
+    line->setCursorPosition(1);
+    QCOMPARE(edit->cursorPosition(), 1);
+
+    edit->setReadOnly(true);
+    QVERIFY(iface->state().readOnly && !iface->state().editable);
+    editable->insertText(0, u"9"_s);
+    iface->setText(QAccessible::Value, u"9"_s);
+    QCOMPARE(edit->text(), u"15"_s);
 }
 
 // The preview opens with the focus on its page, told apart from the main

@@ -184,27 +184,42 @@ void KeyboardUseTest::f6GoesIntoThePanelAndBack_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("back"); // the modifier of the key back
-    QTest::newRow("expert, F6 back") << u"ComboBox1"_s << int(Qt::NoModifier);
-    QTest::newRow("Прил.№, Shift+F6 back") << u"EditPril"_s << int(Qt::ShiftModifier);
-    QTest::newRow("Эксп.№, F6 back") << u"EditExpertiz"_s << int(Qt::NoModifier);
+    QTest::addColumn<QString>("typed"); // into a number field first
+    QTest::newRow("expert, F6 back") << u"ComboBox1"_s << int(Qt::NoModifier) << QString();
+    QTest::newRow("Прил.№, Shift+F6 back") << u"EditPril"_s << int(Qt::ShiftModifier) << u"12"_s;
+    // Wider than its field.
+    QTest::newRow("Эксп.№, F6 back") << u"EditExpertiz"_s << int(Qt::NoModifier) << u"345/2027"_s;
 }
 
 void KeyboardUseTest::f6GoesIntoThePanelAndBack()
 {
     QFETCH(QString, field);
     QFETCH(int, back);
+    QFETCH(QString, typed);
 
     click(u"SpeedButton7"_s); // "Затылочная кость": its first row is feature 10
     click(optionButtonName(tagOf(10, OptionFemale)));
     QWidget *start = find(field);
     start->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(start->hasFocus());
+    auto *number = qobject_cast<QLineEdit *>(start);
+    if (number)
+        QTest::keyClicks(number, typed);
 
     press(Qt::Key_F6);
     // On the first row's chosen option, which is not "Не учитывать" here.
     QCOMPARE(QApplication::focusWidget(), option(10, OptionFemale));
+    // A number field left shows its number from the start.
+    if (number)
+        QTRY_COMPARE(number->cursorPosition(), 0);
     press(Qt::Key_F6, Qt::KeyboardModifiers(back));
     QVERIFY(start->hasFocus());
+    if (number) {
+        // Back at its end, where typing goes on.
+        QCOMPARE(number->cursorPosition(), int(typed.size()));
+        QTest::keyClick(number, Qt::Key_9);
+        QCOMPARE(number->text(), typed + u'9');
+    }
     // In and back changed nothing but the focus.
     QCOMPARE(window()->assessment().CountWom, 1);
     QCOMPARE(visiblePanels(), u"PanelZat"_s);
