@@ -10,9 +10,10 @@ namespace zorvel {
 //   toolbar buttons): their press action starts the command from the event
 //   loop, so the tool's call returns at once instead of waiting until the
 //   window it opens is closed;
-// - the option buttons: radio buttons, one of three in their row, named with
-//   their feature;
-// - the navigation buttons: page tabs; the panels: named groups;
+// - the feature rows (FeatureRow): groups named by their feature, of the
+//   row's caption and its option buttons, which are radio buttons named by
+//   their own text;
+// - the navigation buttons: page tabs; the panels: named groups of their rows;
 // - every line edit: its text read whole (AccessibleLineEdit.h).
 // Installed once, by the start-up (prepareApplication) before the first
 // window; the widgets themselves are Qt's as ever. The queued presses stand in

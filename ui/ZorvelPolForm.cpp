@@ -7,6 +7,7 @@
 #include "ui/AboutBox.h"
 #include "ui/DownButton.h"
 #include "ui/FeatureCaption.h"
+#include "ui/FeatureRow.h"
 #include "ui/FontFamily.h"
 #include "ui/OptionButton.h"
 #include "ui/Pictures.h"
@@ -313,10 +314,6 @@ void TZorvelPolForm::buildRows(int panelNumber)
              QString::fromUtf8(feature.femaleButton)},
             {OptionNotCounted, notCountedCell, row.notCountedTopOrRow(), notCounted},
         }};
-        // Says which feature an option belongs to: the buttons of many rows
-        // read "Имеется".
-        const QString description = caption.simplified();
-
         auto *group = new QButtonGroup(this);
         auto &keyRow = m_rows[panelNumber - 1].emplace_back();
         for (const Option &option : options) {
@@ -334,7 +331,6 @@ void TZorvelPolForm::buildRows(int panelNumber)
             button->setAutoRaise(true);
             button->setFocusPolicy(Qt::NoFocus);
             button->setGeometry(option.cell.x, option.top, option.cell.width, option.cell.height);
-            button->setAccessibleDescription(description);
             // A row built late shows the mark the assessment already holds.
             button->setChecked(m_state.FeatureOptions[row.feature] == option.value);
             // The arrows and Tab on an option (optionKey).
@@ -342,15 +338,21 @@ void TZorvelPolForm::buildRows(int panelNumber)
             group->addButton(button, tag);
         }
         onButtonDown(group, this, [this](int tag) { ButtonSelectClick(tag); });
+        // Says which feature an option belongs to (the buttons of many rows
+        // read "Имеется"), once for the row.
+        new FeatureRow(row.feature, label, keyRow, panel);
     }
     // An assistive tool that already knows the panel hears of its new rows,
-    // as it would of any widget made while it runs.
+    // as it would of any widget made while it runs: the rows first, the
+    // groups their captions and options go in.
     if (QAccessible::isActive()) {
-        for (QObject *child : panel->children()) {
-            if (child->inherits("zorvel::FeatureCaption")
-                || child->inherits("zorvel::OptionButton")) {
-                QAccessibleEvent created(child, QAccessible::ObjectCreated);
-                QAccessible::updateAccessibility(&created);
+        for (const char *kind :
+             {"zorvel::FeatureRow", "zorvel::FeatureCaption", "zorvel::OptionButton"}) {
+            for (QObject *child : panel->children()) {
+                if (child->inherits(kind)) {
+                    QAccessibleEvent created(child, QAccessible::ObjectCreated);
+                    QAccessible::updateAccessibility(&created);
+                }
             }
         }
     }

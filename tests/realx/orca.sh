@@ -6,11 +6,11 @@
 # what it says read from its debug log's "SPEECH OUTPUT:" lines. Driven by
 # keys only; after each key the words the user must hear are waited for:
 # the fields' names on the first Tab into them, the numbers typed into them
-# read whole, the panel's name and the feature with its option when an
-# option gets the focus, the new ПОЛ and ДК after Space, the panel's name
-# after Ctrl+PgDown from a panel and from a field, the preview told apart
-# from the main window, and the page's heading and a row when Orca's flat
-# review reads the previewed page.
+# read whole, the panel's name, the feature once as the focus comes into its
+# row and then the options alone, the new ПОЛ and ДК after Space, the
+# panel's name after Ctrl+PgDown from a panel and from a field, the preview
+# told apart from the main window, and the page's heading and a row when
+# Orca's flat review reads the previewed page.
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
@@ -72,6 +72,15 @@ press() {
     # What was heard, for the note: the lines since the key.
     grep -a 'SPEECH OUTPUT:' "$speech" | tail -n +$((before + 1)) \
         | sed "s/.*SPEECH OUTPUT: //; s/{'established.*//; s/^/orca:   $keyName: /"
+}
+
+# said_times N TEXT COUNT WHEN: fails unless COUNT of the lines Orca has said
+# after its first N hold TEXT, a moment after the last of them (what Orca
+# says for one event comes at once).
+said_times() {
+    sleep 0.5
+    times=$(grep -a 'SPEECH OUTPUT:' "$speech" | tail -n +$(($1 + 1)) | grep -cF -- "$2") || true
+    [ "$times" -eq "$3" ] || fail "Orca said \"$2\" $times times $4, not $3"
 }
 
 # type_in TEXT: types TEXT into the field with the focus, then waits for
@@ -169,16 +178,23 @@ inner() {
     type_in 345/2027
     press shift+Tab "Прил.№:" "12 выделен"
     press Tab "Эксп.№:" "345/2027 выделен"
-    press F6 "Лобная кость" "Продольное уплощение чешуи: Не учитывать"
+    press F6 "Лобная кость" "Продольное уплощение чешуи:" "Не учитывать"
     press F6 "Эксп.№:" "345/2027."
     # Into the panel: its name, the first row's feature and option.
-    press F6 "Лобная кость" "Продольное уплощение чешуи: Не учитывать"
-    press Down "Лобные бугры: Не учитывать"
-    press Left "Лобные бугры: Выражены"
-    press Left "Лобные бугры: Не выражены"
+    press F6 "Лобная кость" "Продольное уплощение чешуи:" "Не учитывать"
+    # Each feature once, as the focus comes into its row, then the options
+    # alone along the row. Orca said the feature with every option, and
+    # again after it, from the option's description.
+    row=$(spoken)
+    press Down "Лобные бугры:" "Не учитывать" "выбрано радио-кнопка"
+    said_times "$row" "Лобные бугры" 1 "on Down into its row"
+    along=$(spoken)
+    press Left "Выражены" "не выбрано радио-кнопка"
+    press Left "Не выражены" "не выбрано радио-кнопка"
+    said_times "$along" "Лобные бугры" 0 "on Left along its row"
     press space "ПОЛ: М, ДК=100"
     # The next panel from within a panel, and from a field.
-    press ctrl+Next "Теменная кость" "Уплощение переднего отдела контура свода: Не учитывать"
+    press ctrl+Next "Теменная кость" "Уплощение переднего отдела контура свода:" "Не учитывать"
     press Tab "Эксперт:"
     press ctrl+Next "Затылочная кость"
 

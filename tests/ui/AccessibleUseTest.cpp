@@ -466,46 +466,67 @@ void AccessibleUseTest::commandsThroughAssistiveToolsReturnAtOnce()
     QVERIFY(window()->isVisible());
 }
 
-// Named by its feature and option, described by its feature, a radio button
-// whose checked state follows the row, pressed by "Toggle".
+// Each row is a group named by its feature, of its caption and its three
+// options, between the panel and them: a screen reader says the feature as
+// the focus comes into the row, and then the option alone, named by its own
+// text, a radio button whose checked state follows the row.
 void AccessibleUseTest::optionButtonsAreRadioButtons()
 {
-    // Each of the 120 names says which row it belongs to.
-    QSet<QString> names;
-    for (int tag = 0; tag < OptionTagCount; ++tag) {
-        QAccessibleInterface *iface
-            = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
-        names << iface->text(QAccessible::Name);
-        QVERIFY(iface->text(QAccessible::Name).startsWith(iface->text(QAccessible::Description)));
+    for (int feature = 0; feature < FeatureCount; ++feature) {
+        QAccessibleInterface *caption
+            = QAccessible::queryAccessibleInterface(find(u"FeatureCaption%1"_s.arg(feature)));
+        QAccessibleInterface *row = caption->parent();
+        QVERIFY(row && row->object()->inherits("zorvel::FeatureRow"));
+        QCOMPARE(row->role(), QAccessible::Grouping);
+        const QString name
+            = QString::fromUtf8(FeatureCatalogue()[feature].screenCaption).simplified();
+        QCOMPARE(row->text(QAccessible::Name), name);
+        QCOMPARE(caption->text(QAccessible::Name), name);
+        // The caption labels the row, so a reader takes it for no loose text.
+        QCOMPARE(row->relations(QAccessible::Label).size(), 1);
+        QCOMPARE(row->relations(QAccessible::Label).front().first, caption);
+        QCOMPARE(caption->relations(QAccessible::Labelled).size(), 1);
+        QCOMPARE(caption->relations(QAccessible::Labelled).front().first, row);
+        QCOMPARE(row->childCount(), 1 + OptionCount);
+        QCOMPARE(row->child(0), caption);
+        for (int option = 0; option < OptionCount; ++option) {
+            QAbstractButton *widget = button(optionButtonName(tagOf(feature, OptionValue(option))));
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+            QCOMPARE(row->child(1 + option), iface);
+            QCOMPARE(row->indexOfChild(iface), 1 + option);
+            QCOMPARE(iface->parent(), row);
+            QCOMPARE(iface->role(), QAccessible::RadioButton);
+            QCOMPARE(iface->text(QAccessible::Name), widget->text());
+            QVERIFY(iface->text(QAccessible::Description).isEmpty());
+            QVERIFY(iface->state().checkable);
+            QCOMPARE(bool(iface->state().checked), option == OptionNotCounted);
+        }
+        // The row stands in its panel in place of its members.
+        QAccessibleInterface *panel = row->parent();
+        QCOMPARE(panel->object()->objectName(),
+                 PanelNames[int(FeatureCatalogue()[feature].panel) - 1]);
+        QCOMPARE(panel->child(panel->indexOfChild(row)), row);
+        QCOMPARE(panel->indexOfChild(caption), -1);
     }
-    QCOMPARE(names.size(), OptionTagCount);
-    for (int tag : {3, 4, 5}) {
-        QAccessibleInterface *iface
-            = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
-        QCOMPARE(iface->role(), QAccessible::RadioButton);
-        QCOMPARE(iface->text(QAccessible::Name),
-                 u"Лобные бугры: "_s + button(optionButtonName(tag))->text());
-        QCOMPARE(iface->text(QAccessible::Description), u"Лобные бугры:"_s);
-        QVERIFY(iface->state().checkable);
-        QCOMPARE(bool(iface->state().checked), tag == 5);
-    }
-    // The row's caption labels its three options, so that a screen reader
-    // does not read it as loose text of the panel.
-    QAccessibleInterface *caption
-        = QAccessible::queryAccessibleInterface(find(u"FeatureCaption1"_s));
-    QCOMPARE(caption->role(), QAccessible::StaticText);
-    QCOMPARE(caption->text(QAccessible::Name), u"Лобные бугры:"_s);
-    QList<QObject *> labelled;
-    for (const auto &[other, relation] : caption->relations(QAccessible::Labelled))
-        labelled << other->object();
-    QCOMPARE(labelled,
-             (QList<QObject *> {button(optionButtonName(3)), button(optionButtonName(4)),
-                                button(optionButtonName(5))}));
-    QAccessibleInterface *male = QAccessible::queryAccessibleInterface(button(optionButtonName(3)));
-    male->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QVERIFY(male->state().checked);
+
+    // Found where it shows, level by level.
+    QAbstractButton *male = button(optionButtonName(3)); // "Лобные бугры:" / "Не выражены"
+    const QPoint centre = male->mapToGlobal(male->rect().center());
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(find(u"PanelLob"_s));
+    QAccessibleInterface *row = panel->childAt(centre.x(), centre.y());
+    QVERIFY(row);
+    QCOMPARE(row->text(QAccessible::Name), u"Лобные бугры:"_s);
+    QVERIFY(row->rect().contains(centre));
+    QCOMPARE(row->childAt(centre.x(), centre.y())->object(), male);
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(male);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(iface->state().checked);
     QVERIFY(!QAccessible::queryAccessibleInterface(button(optionButtonName(5)))->state().checked);
     QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"100"_s);
+    // The focus on an option is its row's focused child.
+    male->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(row->focusChild(), iface);
 }
 
 void AccessibleUseTest::navigationInvariantsHold_data()
@@ -578,10 +599,11 @@ void AccessibleUseTest::panelsAndTheirButtonsSayWhatTheyAre()
         QCOMPARE(panel->text(QAccessible::Name), names[i]);
         for (const QString &key : {u"Ctrl+PgDown"_s, u"F6"_s, u"Tab"_s})
             QVERIFY(panel->text(QAccessible::Description).contains(key));
-        // An option's group is its panel.
+        // An option's row is a group of its panel.
         const int feature = panelInfoOf(static_cast<Panel>(i + 1)).features[0];
         QCOMPARE(QAccessible::queryAccessibleInterface(
                      button(optionButtonName(tagOf(feature, OptionMale))))
+                     ->parent()
                      ->parent()
                      ->object(),
                  find(PanelNames[i]));
@@ -663,11 +685,11 @@ void AccessibleUseTest::panelChangeIsSpoken()
         if (event.type == QAccessible::Focus)
             focus << event;
     QVERIFY(!focus.isEmpty());
-    QCOMPARE(focus.back().name, u"Уплощение переднего отдела контура свода: Не учитывать"_s);
-    QCOMPARE(QAccessible::queryAccessibleInterface(focus.back().object)
-                 ->parent()
-                 ->text(QAccessible::Name),
-             u"Теменная кость"_s);
+    QCOMPARE(focus.back().name, u"Не учитывать"_s);
+    QAccessibleInterface *row
+        = QAccessible::queryAccessibleInterface(focus.back().object)->parent();
+    QCOMPARE(row->text(QAccessible::Name), u"Уплощение переднего отдела контура свода:"_s);
+    QCOMPARE(row->parent()->text(QAccessible::Name), u"Теменная кость"_s);
 }
 
 void AccessibleUseTest::expertListItemsAreSelectable_data()
@@ -1021,7 +1043,8 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
 }
 
 // A panel's rows are made when it is first shown: a tool already running
-// hears of each new caption and option, as of any widget made while it runs.
+// hears of each new row, and then of each caption and option in them, as of
+// any widget made while it runs.
 void AccessibleUseTest::rowsBuiltLateAreAnnounced()
 {
     click(u"SpeedButton7"_s);
@@ -1030,9 +1053,12 @@ void AccessibleUseTest::rowsBuiltLateAreAnnounced()
         if (event.type == QAccessible::ObjectCreated && event.object)
             created << event.object->objectName();
     }
+    const int rows = int(panelInfoOf(Panel::Zat).features.size());
+    for (int i = 0; i < created.size(); ++i)
+        QCOMPARE(created[i].startsWith(u"FeatureRow"_s), i < rows);
     QStringList expected;
     for (const int feature : panelInfoOf(Panel::Zat).features) {
-        expected << u"FeatureCaption%1"_s.arg(feature);
+        expected << u"FeatureRow%1"_s.arg(feature) << u"FeatureCaption%1"_s.arg(feature);
         for (OptionValue option : {OptionMale, OptionFemale, OptionNotCounted})
             expected << optionButtonName(tagOf(feature, option));
     }

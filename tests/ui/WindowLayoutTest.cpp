@@ -10,6 +10,7 @@
 #include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -285,13 +286,17 @@ void WindowLayoutTest::captionRelief()
 
 void WindowLayoutTest::optionButtonsNameTheirFeature()
 {
-    // Many buttons read "Имеется"; the description tells them apart.
+    // Many buttons read "Имеется"; their rows, to an assistive tool the
+    // groups they stand in, tell them apart.
     auto *crest = button(optionButtonName(15));
     auto *elevation = button(optionButtonName(27));
     QCOMPARE(crest->text(), elevation->text());
-    QCOMPARE(crest->accessibleDescription(), u"Гребень на скуловом отростке и чешуе:"_s);
-    QCOMPARE(elevation->accessibleDescription(), u"Возвышение по ходу стреловидного шва:"_s);
-    QCOMPARE(button(optionButtonName(14))->accessibleDescription(), u"Надглазничная выемка:"_s);
+    const auto feature = [](QAbstractButton *option) {
+        return QAccessible::queryAccessibleInterface(option)->parent()->text(QAccessible::Name);
+    };
+    QCOMPARE(feature(crest), u"Гребень на скуловом отростке и чешуе:"_s);
+    QCOMPARE(feature(elevation), u"Возвышение по ходу стреловидного шва:"_s);
+    QCOMPARE(feature(button(optionButtonName(14))), u"Надглазничная выемка:"_s);
 }
 
 void WindowLayoutTest::tabVisitsTheThreeFieldsInTurn()
