@@ -443,6 +443,9 @@ void TZorvelPolForm::setUpMenu()
     connect(ui->N1, &QAction::triggered, this, &TZorvelPolForm::N1Click);
     connect(ui->ExitItem, &QAction::triggered, this, &TZorvelPolForm::ExitItemClick);
     connect(ui->About1, &QAction::triggered, this, &TZorvelPolForm::About1Click);
+    // Ctrl+R beside F12 for a keyboard whose F keys need Fn.
+    ui->ResultItem->setShortcuts({QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    connect(ui->ResultItem, &QAction::triggered, this, &TZorvelPolForm::ResultItemClick);
 }
 
 QFrame *TZorvelPolForm::panelOf(int panelNumber) const
@@ -598,9 +601,28 @@ void TZorvelPolForm::ButtonSelectClick(int tag)
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     ui->LabelKoef->setText(QString::fromStdString(AssessmentState::KoefText(koef, separator)));
     ui->LabelSex->setText(QString::fromUtf8(AssessmentState::VerdictLetter(koef)));
+    m_marked[FeatureOfTag(tag)] = true;
     // Whichever way the mark came, by a key, a click or an assistive tool.
-    m_notice->say(u"%1 %2, %3%4"_s.arg(ui->Label1->text(), ui->LabelSex->text(),
-                                       ui->Label13->text(), ui->LabelKoef->text()));
+    m_notice->say(resultText(false));
+}
+
+QString TZorvelPolForm::resultText(bool withMarked) const
+{
+    // The counts under the names the printed page gives them.
+    QString text = u"%1 %2, %3%4, Муж: %5, Жен: %6, Неопр: %7"_s.arg(
+        ui->Label1->text(), ui->LabelSex->text(), ui->Label13->text(), ui->LabelKoef->text(),
+        QString::number(m_state.CountMen), QString::number(m_state.CountWom),
+        QString::number(m_state.CountUnknown));
+    if (withMarked) {
+        const auto marked = std::count(m_marked.begin(), m_marked.end(), true);
+        text += u", отмечено признаков: %1 из %2"_s.arg(marked).arg(FeatureCount);
+    }
+    return text;
+}
+
+void TZorvelPolForm::ResultItemClick()
+{
+    m_notice->say(resultText(true));
 }
 
 void TZorvelPolForm::ExitItemClick()

@@ -58,6 +58,12 @@ public:
     void N1Click();
     void ExitItemClick();
     void About1Click();
+    // "Результат" in the help menu, F12 and Ctrl+R: says the whole result.
+    void ResultItemClick();
+
+    // The result as a screen reader says it: ПОЛ and ДК, the three counts,
+    // and, with `withMarked`, how many of the 40 rows the expert has marked.
+    QString resultText(bool withMarked) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -93,6 +99,9 @@ private:
     std::unique_ptr<Ui::TZorvelPolForm> ui;
     const zorvel::SettingsKey &m_settings;
     zorvel::AssessmentState m_state;
+    // The rows the expert has marked, "Не учитывать" included: every row
+    // starts as "Не учитывать" without a mark.
+    std::array<bool, zorvel::FeatureCount> m_marked {};
 
     std::array<QFrame *, zorvel::PanelCount> m_panels {};
     std::array<QLabel *, zorvel::PanelCount> m_panelImages {};

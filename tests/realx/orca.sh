@@ -7,10 +7,10 @@
 # keys only; after each key the words the user must hear are waited for:
 # the fields' names on the first Tab into them, the numbers typed into them
 # read whole, the panel's name, the feature once as the focus comes into its
-# row and then the options alone, the new ПОЛ and ДК after Space, the
-# panel's name after Ctrl+PgDown from a panel and from a field, the preview
-# told apart from the main window, and the page's heading and a row when
-# Orca's flat review reads the previewed page.
+# row and then the options alone, the new ПОЛ, ДК and counts after Space,
+# the whole result on F12, the panel's name after Ctrl+PgDown from a panel
+# and from a field, the preview told apart from the main window, and the
+# page's heading and a row when Orca's flat review reads the previewed page.
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
@@ -192,7 +192,9 @@ inner() {
     press Left "Выражены" "не выбрано радио-кнопка"
     press Left "Не выражены" "не выбрано радио-кнопка"
     said_times "$along" "Лобные бугры" 0 "on Left along its row"
-    press space "ПОЛ: М, ДК=100"
+    press space "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39"
+    # The whole result on demand, the rows marked among it.
+    press F12 "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39, отмечено признаков: 1 из 40"
     # The next panel from within a panel, and from a field.
     press ctrl+Next "Теменная кость" "Уплощение переднего отдела контура свода:" "Не учитывать"
     press Tab "Эксперт:"

@@ -181,6 +181,8 @@ private slots:
     void rowsBuiltLateAreAnnounced();
     void resultIsSpokenAfterEveryMark_data();
     void resultIsSpokenAfterEveryMark();
+    void resultKeySaysTheWholeResult_data();
+    void resultKeySaysTheWholeResult();
     void panelChangeIsSpoken_data();
     void panelChangeIsSpoken();
     void expertListItemsAreSelectable_data();
@@ -630,8 +632,8 @@ void AccessibleUseTest::resultIsSpokenAfterEveryMark_data()
     QTest::newRow("accessible Toggle") << Path::AccessibleToggle << false;
 }
 
-// A screen reader speaks no name change of an unfocused label: the new ПОЛ
-// and ДК come as a notice that shows, after the mark's own events.
+// A screen reader speaks no name change of an unfocused label: the new ПОЛ,
+// ДК and counts come as a notice that shows, after the mark's own events.
 void AccessibleUseTest::resultIsSpokenAfterEveryMark()
 {
     QFETCH(Path, path);
@@ -646,12 +648,61 @@ void AccessibleUseTest::resultIsSpokenAfterEveryMark()
     }
     heard.clear();
     press(target, path);
-    QCOMPARE(notices(), QStringList {u"ПОЛ: М, ДК=100"_s});
+    QCOMPARE(notices(), QStringList {u"ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39"_s});
     // The same option again: said again, as a click on it is a mark again.
     heard.clear();
     press(button(optionButtonName(4)), path);
-    QCOMPARE(notices(), QStringList {u"ПОЛ: Ж, ДК=-100"_s});
+    QCOMPARE(notices(), QStringList {u"ПОЛ: Ж, ДК=-100, Муж: 0, Жен: 1, Неопр: 39"_s});
     QCOMPARE(focused, target->hasFocus() || button(optionButtonName(4))->hasFocus());
+}
+
+void AccessibleUseTest::resultKeySaysTheWholeResult_data()
+{
+    QTest::addColumn<QKeySequence>("key"); // empty: the menu item pressed by a tool
+    QTest::newRow("F12") << QKeySequence(Qt::Key_F12);
+    QTest::newRow("Ctrl+R") << QKeySequence(Qt::CTRL | Qt::Key_R);
+    QTest::newRow("Помощь → Результат, pressed by a tool") << QKeySequence();
+}
+
+// The result on demand, wherever the focus is: ПОЛ, ДК, the counts as the
+// page prints them, and the rows marked so far, "Не учитывать" chosen by the
+// expert among them.
+void AccessibleUseTest::resultKeySaysTheWholeResult()
+{
+    QFETCH(QKeySequence, key);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    find(u"EditPril"_s)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(find(u"EditPril"_s)->hasFocus());
+    const auto ask = [&] {
+        heard.clear();
+        if (!key.isEmpty()) {
+            QTest::keySequence(QApplication::focusWidget(), key);
+            return;
+        }
+        auto *menu = find<QMenu>(u"Help1"_s);
+        QAccessibleInterface *menuIface = QAccessible::queryAccessibleInterface(menu);
+        for (int i = 0; i < menuIface->childCount(); ++i) {
+            if (menuIface->child(i)->object() == find<QAction>(u"ResultItem"_s))
+                menuIface->child(i)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+        }
+    };
+    ask();
+    QTRY_COMPARE(notices(),
+                 QStringList {u"ПОЛ: Н, ДК=0, Муж: 0, Жен: 0, Неопр: 40, "
+                              u"отмечено признаков: 0 из 40"_s});
+    click(optionButtonName(tagOf(1, OptionMale)));
+    click(optionButtonName(tagOf(2, OptionFemale)));
+    click(optionButtonName(tagOf(0, OptionNotCounted)));
+    click(optionButtonName(tagOf(1, OptionFemale))); // a row marked twice counts once
+    ask();
+    QTRY_COMPARE(notices(),
+                 QStringList {u"ПОЛ: Ж, ДК=-100, Муж: 0, Жен: 2, Неопр: 38, "
+                              u"отмечено признаков: 3 из 40"_s});
+    // Asked, not marked: the focus stays where it was.
+    QVERIFY(find(u"EditPril"_s)->hasFocus());
 }
 
 void AccessibleUseTest::panelChangeIsSpoken_data()
