@@ -22,13 +22,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The objects whose press opens a window that the command waits for: the
-// main window's print and About commands, and the preview's commands that
-// open a dialog, as menu items and as the toolbar's buttons.
+// The buttons whose press opens a window that the command waits for: the
+// main window's print button, and the preview's toolbar buttons of the
+// commands that open a dialog. (Every menu item's press is queued.)
 bool opensAWindow(const QObject *object)
 {
-    static const QStringList names {u"ButtonPrint"_s,      u"N1"_s,         u"About1"_s,
-                                    u"actionPrintSetup"_s, u"actionSave"_s, u"actionOpen"_s};
+    static const QStringList names {u"ButtonPrint"_s, u"actionPrintSetup"_s, u"actionSave"_s,
+                                    u"actionOpen"_s};
     if (names.contains(object->objectName()))
         return true;
     if (auto *button = qobject_cast<const QToolButton *>(object))
@@ -80,12 +80,17 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-// A menu item whose press triggers its action from the event loop, after the
-// menu it stands in has closed, as a click on it would.
-class QueuedMenuItem : public QAccessibleInterface, public QAccessibleActionInterface
+// A menu item: named without its mnemonic's mark, its shortcut told as
+// AT-SPI's key binding has it, "mnemonic;sequence;shortcut" with the shortcut
+// third, so that a screen reader says it with the item ("Печать Ctrl+P"):
+// Qt tells the shortcut alone, which Orca takes for the mnemonic and keeps
+// quiet. Its press triggers the action from the event loop, after the menu
+// it stands in has closed, as a click on it would; a press that opens a
+// window returns at once.
+class MenuItem : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    explicit QueuedMenuItem(QAction *action)
+    explicit MenuItem(QAction *action)
         : m_action(action)
     { }
 
@@ -155,6 +160,8 @@ public:
         state.focusable = true;
         state.focused = owner->isVisible() && owner->activeAction() == m_action;
         state.hotTracked = state.focused;
+        state.checkable = m_action->isCheckable();
+        state.checked = m_action->isChecked();
         return state;
     }
 
@@ -181,7 +188,7 @@ public:
     {
         if (!m_action || m_action->shortcut().isEmpty())
             return {};
-        return {m_action->shortcut().toString(QKeySequence::NativeText)};
+        return {u";;"_s + m_action->shortcut().toString(QKeySequence::NativeText)};
     }
 
 private:
@@ -478,16 +485,19 @@ QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
         return new RowGroup(static_cast<zorvel::FeatureRow *>(object));
     if (key == u"QFrame"_s && isPanel(object))
         return new PanelGroup(static_cast<QWidget *>(object));
-    if (!opensAWindow(object))
-        return nullptr;
+    // Every command of a menu; a separator and a submenu's title stay Qt's.
     if (key == u"QAction"_s) {
         auto *action = static_cast<QAction *>(object);
+        if (action->isSeparator() || action->menu())
+            return nullptr;
         for (QObject *associated : action->associatedObjects()) {
             if (qobject_cast<QMenu *>(associated))
-                return new QueuedMenuItem(action);
+                return new MenuItem(action);
         }
         return nullptr;
     }
+    if (!opensAWindow(object))
+        return nullptr;
     if (key == u"QToolButton"_s)
         return new QueuedPressButton(static_cast<QAbstractButton *>(object));
     return nullptr;

@@ -9,11 +9,13 @@
 #include "ui/FeatureCaption.h"
 #include "ui/FeatureRow.h"
 #include "ui/FontFamily.h"
+#include "ui/KeysDialog.h"
 #include "ui/OptionButton.h"
 #include "ui/Pictures.h"
 #include "ui/RowGeometry.h"
 #include "ui/ScreenPlace.h"
 #include "ui_ZorvelPolForm.h"
+#include "widgets/MenuBarKey.h"
 #include "widgets/SpokenNotice.h"
 
 #include <QAbstractItemView>
@@ -443,6 +445,9 @@ void TZorvelPolForm::setUpMenu()
     connect(ui->N1, &QAction::triggered, this, &TZorvelPolForm::N1Click);
     connect(ui->ExitItem, &QAction::triggered, this, &TZorvelPolForm::ExitItemClick);
     connect(ui->About1, &QAction::triggered, this, &TZorvelPolForm::About1Click);
+    ui->KeysItem->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(ui->KeysItem, &QAction::triggered, this, &TZorvelPolForm::KeysItemClick);
+    addMenuBarKey(this);
     // Ctrl+R beside F12 for a keyboard whose F keys need Fn.
     ui->ResultItem->setShortcuts({QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_R)});
     connect(ui->ResultItem, &QAction::triggered, this, &TZorvelPolForm::ResultItemClick);
@@ -618,6 +623,13 @@ QString TZorvelPolForm::resultText(bool withMarked) const
         text += u", отмечено признаков: %1 из %2"_s.arg(marked).arg(FeatureCount);
     }
     return text;
+}
+
+void TZorvelPolForm::KeysItemClick()
+{
+    if (!m_keys)
+        m_keys = new KeysDialog(this);
+    m_keys->exec();
 }
 
 void TZorvelPolForm::ResultItemClick()

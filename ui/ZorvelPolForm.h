@@ -19,6 +19,7 @@ namespace Ui {
 class TZorvelPolForm;
 }
 namespace zorvel {
+class KeysDialog;
 class SettingsKey;
 class SpokenNotice;
 
@@ -58,6 +59,8 @@ public:
     void N1Click();
     void ExitItemClick();
     void About1Click();
+    // "Клавиши" in the help menu, F1: the list of the program's keys.
+    void KeysItemClick();
     // "Результат" in the help menu, F12 and Ctrl+R: says the whole result.
     void ResultItemClick();
 
@@ -114,6 +117,8 @@ private:
     std::array<QAbstractButton *, zorvel::OptionTagCount> m_options {};
     // Says the result after a mark, and the panel a key showed.
     zorvel::SpokenNotice *m_notice = nullptr;
+    // Made at the first F1.
+    zorvel::KeysDialog *m_keys = nullptr;
     // A line edit's focus-in, handed on late (see eventFilter).
     void handOnFocusIn();
     QPointer<QWidget> m_lateFocusIn;

@@ -8,9 +8,11 @@
 # the fields' names on the first Tab into them, the numbers typed into them
 # read whole, the panel's name, the feature once as the focus comes into its
 # row and then the options alone, the new ПОЛ, ДК and counts after Space,
-# the whole result on F12, the panel's name after Ctrl+PgDown from a panel
-# and from a field, the preview told apart from the main window, and the
-# page's heading and a row when Orca's flat review reads the previewed page.
+# the whole result on F12, the menu by F10 with each command's shortcut, the
+# keys' list on F1, the panel's name after Ctrl+PgDown from a panel and from
+# a field, the preview told apart from the main window, the page's heading
+# and a row when Orca's flat review reads the previewed page, and the
+# preview's menu.
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
@@ -195,6 +197,15 @@ inner() {
     press space "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39"
     # The whole result on demand, the rows marked among it.
     press F12 "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39, отмечено признаков: 1 из 40"
+    # The menu by F10, each command with its shortcut (Orca said "Печать."
+    # alone), and back to the option by Escape.
+    press F10 "Печать Ctrl+P"
+    press Escape "Файл"
+    press Escape "Не выражены"
+    # The keys' list, read line by line from its first.
+    press F1 "Клавиши" "F1: этот список клавиш"
+    press Down "F10: меню"
+    press Escape "Не выражены"
     # The next panel from within a panel, and from a field.
     press ctrl+Next "Теменная кость" "Уплощение переднего отдела контура свода:" "Не учитывать"
     press Tab "Эксперт:"
@@ -210,6 +221,11 @@ inner() {
         press KP_9 "$line" >/dev/null
     done
     press KP_9 "Лобные бугры: Не выражены М"
+    # The preview's menu by F10 too, its commands with their shortcuts.
+    press F10 "Печать Ctrl+P"
+    press Down "Настройка печати… Ctrl+Shift+P"
+    press Escape "Файл"
+    press Escape "Страница"
     drive key Escape
     wait_for 10 "the main window to have the focus again" active "$main"
     drive key alt+F4

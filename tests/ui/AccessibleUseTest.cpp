@@ -25,7 +25,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -175,6 +177,8 @@ private slots:
     void optionButtonsAreRadioButtons();
     void commandsThroughAssistiveToolsReturnAtOnce_data();
     void commandsThroughAssistiveToolsReturnAtOnce();
+    void menuItemsTellTheirShortcuts_data();
+    void menuItemsTellTheirShortcuts();
     void navigationInvariantsHold_data();
     void navigationInvariantsHold();
     void panelsAndTheirButtonsSayWhatTheyAre();
@@ -466,6 +470,64 @@ void AccessibleUseTest::commandsThroughAssistiveToolsReturnAtOnce()
     else
         QTRY_VERIFY(aboutShown);
     QVERIFY(window()->isVisible());
+}
+
+void AccessibleUseTest::menuItemsTellTheirShortcuts_data()
+{
+    QTest::addColumn<bool>("preview"); // else the main window
+    QTest::newRow("the main window") << false;
+    QTest::newRow("the preview") << true;
+}
+
+// Every menu command tells its shortcut as AT-SPI's key binding has it,
+// "mnemonic;sequence;shortcut": the shortcut alone is taken for a mnemonic,
+// and Orca said "Печать." without "Ctrl+P".
+void AccessibleUseTest::menuItemsTellTheirShortcuts()
+{
+    QFETCH(bool, preview);
+
+    QStringList bindings;
+    const auto readMenus = [&bindings](QMainWindow *window) {
+        for (QAction *title : window->menuBar()->actions()) {
+            QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(title->menu());
+            for (int i = 0; i < menu->childCount(); ++i) {
+                QAccessibleInterface *item = menu->child(i);
+                auto *action = qobject_cast<QAction *>(item->object());
+                QVERIFY(action);
+                if (action->isSeparator())
+                    continue;
+                QCOMPARE(item->role(), QAccessible::MenuItem);
+                QCOMPARE(item->parent(), menu);
+                QCOMPARE(item->text(QAccessible::Name), QString(action->text()).remove(u'&'));
+                QVERIFY(item->actionInterface());
+                const QStringList keys = item->actionInterface()->keyBindingsForAction(
+                    QAccessibleActionInterface::pressAction());
+                const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+                QCOMPARE(keys,
+                         shortcut.isEmpty() ? QStringList() : QStringList {u";;"_s + shortcut});
+                QCOMPARE(item->text(QAccessible::Accelerator), shortcut);
+                QCOMPARE(bool(item->state().checked), action->isChecked());
+                bindings << item->text(QAccessible::Name) + u' ' + keys.join(u'|');
+            }
+        }
+    };
+    if (!preview) {
+        readMenus(window());
+        QCOMPARE(bindings,
+                 (QStringList {u"Печать ;;Ctrl+P"_s, u"Выход "_s, u"Клавиши ;;F1"_s,
+                               u"Результат ;;F12"_s, u"О программе... "_s}));
+        return;
+    }
+    bool ran = false;
+    onPreview([&](TQRPreviewWindow *shown) {
+        ran = true;
+        readMenus(shown);
+    });
+    window()->N1Click();
+    QVERIFY(ran);
+    for (const QString &expected : {u"Печать ;;Ctrl+P"_s, u"Настройка печати… ;;Ctrl+Shift+P"_s,
+                                    u"Сохранить… ;;Ctrl+S"_s, u"По размеру страницы ;;Ctrl+1"_s})
+        QVERIFY2(bindings.contains(expected), qPrintable(bindings.join(u", "_s)));
 }
 
 // Each row is a group named by its feature, of its caption and its three

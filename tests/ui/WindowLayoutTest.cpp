@@ -47,7 +47,7 @@ private slots:
     void captionRelief();
     void optionButtonsNameTheirFeature();
     void tabVisitsTheThreeFieldsInTurn();
-    void menuHoldsPrintExitResultAndAbout();
+    void menuHoldsPrintExitKeysResultAndAbout();
     void aboutBoxLooksAsDesigned();
 };
 
@@ -326,7 +326,7 @@ void WindowLayoutTest::tabVisitsTheThreeFieldsInTurn()
     QTRY_VERIFY(expertiz->hasFocus());
 }
 
-void WindowLayoutTest::menuHoldsPrintExitResultAndAbout()
+void WindowLayoutTest::menuHoldsPrintExitKeysResultAndAbout()
 {
     const QList<QAction *> bar = window()->menuBar()->actions();
     QCOMPARE(bar.size(), 2);
@@ -344,13 +344,16 @@ void WindowLayoutTest::menuHoldsPrintExitResultAndAbout()
     QCOMPARE(file[2]->text(), u"В&ыход"_s);
 
     const QList<QAction *> help = bar[1]->menu()->actions();
-    QCOMPARE(help.size(), 2);
-    QCOMPARE(help[0]->objectName(), u"ResultItem"_s);
-    QCOMPARE(help[0]->text(), u"&Результат"_s);
-    QCOMPARE(help[0]->shortcuts(),
+    QCOMPARE(help.size(), 3);
+    QCOMPARE(help[0]->objectName(), u"KeysItem"_s);
+    QCOMPARE(help[0]->text(), u"&Клавиши"_s);
+    QCOMPARE(help[0]->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(help[1]->objectName(), u"ResultItem"_s);
+    QCOMPARE(help[1]->text(), u"&Результат"_s);
+    QCOMPARE(help[1]->shortcuts(),
              (QList<QKeySequence> {QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_R)}));
-    QCOMPARE(help[1]->objectName(), u"About1"_s);
-    QCOMPARE(help[1]->text(), u"&О программе..."_s);
+    QCOMPARE(help[2]->objectName(), u"About1"_s);
+    QCOMPARE(help[2]->text(), u"&О программе..."_s);
 }
 
 void WindowLayoutTest::aboutBoxLooksAsDesigned()
