@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AccessibleCommands.h"
 
+#include "qtcompat/QtCompat.h"
 #include "ui/AccessibleLineEdit.h"
 #include "ui/FeatureRow.h"
 
@@ -125,7 +126,7 @@ public:
         case QAccessible::Name: {
             QString text = m_action->text();
             // The mnemonic's mark is for the eye only.
-            for (qsizetype i = 0; i < text.size(); ++i) {
+            for (zorvel::QtSize i = 0; i < text.size(); ++i) {
                 if (text.at(i) == u'&')
                     text.remove(i, 1);
             }
@@ -171,7 +172,7 @@ public:
         if (actionName != pressAction() || !m_action || !m_action->isEnabled())
             return;
         // An open menu closes first, as it does on a click.
-        for (QObject *associated : m_action->associatedObjects()) {
+        for (QObject *associated : zorvel::associatedObjectsOf(*m_action)) {
             if (auto *owner = qobject_cast<QMenu *>(associated); owner && owner->isVisible())
                 owner->close();
         }
@@ -196,7 +197,7 @@ private:
     {
         if (!m_action)
             return nullptr;
-        for (QObject *associated : m_action->associatedObjects()) {
+        for (QObject *associated : zorvel::associatedObjectsOf(*m_action)) {
             if (auto *owner = qobject_cast<QMenu *>(associated))
                 return owner;
         }
@@ -324,8 +325,7 @@ public:
         }
         return area;
     }
-    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
-    relations(QAccessible::Relation match) const override
+    zorvel::AccessibleRelations relations(QAccessible::Relation match) const override
     {
         if (!(match & QAccessible::Label))
             return {};
@@ -455,8 +455,7 @@ public:
             return row;
         return QAccessibleWidget::parent();
     }
-    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
-    relations(QAccessible::Relation match) const override
+    zorvel::AccessibleRelations relations(QAccessible::Relation match) const override
     {
         auto found = QAccessibleWidget::relations(match);
         if (match & QAccessible::Labelled) {
@@ -490,7 +489,7 @@ QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
         auto *action = static_cast<QAction *>(object);
         if (action->isSeparator() || action->menu())
             return nullptr;
-        for (QObject *associated : action->associatedObjects()) {
+        for (QObject *associated : zorvel::associatedObjectsOf(*action)) {
             if (qobject_cast<QMenu *>(associated))
                 return new MenuItem(action);
         }

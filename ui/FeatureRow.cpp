@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FeatureRow.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QWidget>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/KeysDialog.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QListWidget>

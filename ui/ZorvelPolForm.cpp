@@ -3,6 +3,7 @@
 
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 #include "settings/SettingsKey.h"
 #include "ui/AboutBox.h"
 #include "ui/DownButton.h"
@@ -143,8 +144,8 @@ void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 QString navigationCaption(int tag)
 {
     if (tag == static_cast<int>(Panel::Brain))
-        return QString::fromUtf8(panelInfoOf(Panel::Lob).sectionCaption);
-    return QString::fromUtf8(panelInfoOf(static_cast<Panel>(tag)).navigationCaption);
+        return zorvel::fromUtf8(panelInfoOf(Panel::Lob).sectionCaption);
+    return zorvel::fromUtf8(panelInfoOf(static_cast<Panel>(tag)).navigationCaption);
 }
 
 // A panel frame that has its rows built (buildRows, which builds them once)
@@ -191,7 +192,7 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString::fromUtf8(AppTitle));
+    setWindowTitle(zorvel::fromUtf8(AppTitle));
     setWindowIcon(programIcon());
 
     setUpHeader();
@@ -252,9 +253,10 @@ void TZorvelPolForm::setUpPanels()
     for (const PanelInfo &info : panelCatalogue()) {
         const int number = static_cast<int>(info.panel);
         auto *panel = new PanelFrame(ui->ClientArea, [this, number] { buildRows(number); });
-        panel->setObjectName(QString::fromUtf8(info.objectName));
-        panel->setAccessibleName(QString::fromUtf8(info.navigationCaption));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setObjectName(zorvel::fromUtf8(info.objectName));
+        panel->setAccessibleName(zorvel::fromUtf8(info.navigationCaption));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
         panel->setLineWidth(1);
         panel->setGeometry(0, PanelTop, ClientWidth, PanelHeight);
         auto *image = new QLabel(panel);
@@ -289,15 +291,15 @@ void TZorvelPolForm::buildRows(int panelNumber)
         return;
     QFrame *panel = panelOf(panelNumber);
     const QFont captionFont = timesBold(OptionCaptionPixels);
-    const QString notCounted = QString::fromUtf8(NotCountedCaption);
+    const QString notCounted = zorvel::fromUtf8(NotCountedCaption);
     for (const RowGeometry &row : rowGeometries()) {
         const Feature &feature = FeatureCatalogue()[row.feature];
         if (static_cast<int>(feature.panel) != panelNumber)
             continue;
-        const QString caption = QString::fromUtf8(feature.screenCaption);
+        const QString caption = zorvel::fromUtf8(feature.screenCaption);
 
         auto *label
-            = new FeatureCaption(caption, QString::fromUtf8(feature.screenCaptionWhite), panel);
+            = new FeatureCaption(caption, zorvel::fromUtf8(feature.screenCaptionWhite), panel);
         label->setObjectName(u"FeatureCaption%1"_s.arg(row.feature));
         label->setFont(captionFont);
         label->place(QPoint(7, row.captionTop), row.captionWidth, row.captionLines,
@@ -311,9 +313,9 @@ void TZorvelPolForm::buildRows(int panelNumber)
         };
         const ButtonCell notCountedCell {row.notCountedX, NotCountedWidth};
         const std::array<Option, OptionCount> options {{
-            {OptionMale, row.male, row.topOf(row.male), QString::fromUtf8(feature.maleButton)},
+            {OptionMale, row.male, row.topOf(row.male), zorvel::fromUtf8(feature.maleButton)},
             {OptionFemale, row.female, row.topOf(row.female),
-             QString::fromUtf8(feature.femaleButton)},
+             zorvel::fromUtf8(feature.femaleButton)},
             {OptionNotCounted, notCountedCell, row.notCountedTopOrRow(), notCounted},
         }};
         auto *group = new QButtonGroup(this);
@@ -398,7 +400,7 @@ void TZorvelPolForm::setUpResultStrip()
     }
 
     // A name longer than the field shows from its beginning, not its end.
-    connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this,
+    connect(ui->ComboBox1, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this] { ui->ComboBox1->lineEdit()->setCursorPosition(0); });
     // An assistive tool picks a name by selecting it in the closed list;
     // the open list keeps its own way (Return or a click picks).
@@ -449,7 +451,7 @@ void TZorvelPolForm::setUpMenu()
     connect(ui->KeysItem, &QAction::triggered, this, &TZorvelPolForm::KeysItemClick);
     addMenuBarKey(this);
     // Ctrl+R beside F12 for a keyboard whose F keys need Fn.
-    ui->ResultItem->setShortcuts({QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    ui->ResultItem->setShortcuts({QKeySequence(Qt::Key_F12), keyWith(Qt::CTRL, Qt::Key_R)});
     connect(ui->ResultItem, &QAction::triggered, this, &TZorvelPolForm::ResultItemClick);
 }
 
@@ -548,7 +550,7 @@ void TZorvelPolForm::FormCreate()
         ui->ComboBox1->addItem(QString::fromStdString(name));
 
     // One decoded picture, shared by all eight panels.
-    const QPixmap picture = m_panelImages[0]->pixmap();
+    const QPixmap picture = pixmapOf(*m_panelImages[0]);
     for (int i = 1; i < PanelCount; ++i)
         m_panelImages[i]->setPixmap(picture);
 
@@ -603,9 +605,9 @@ void TZorvelPolForm::ButtonSelectClick(int tag)
         return;
     m_state.SelectOption(tag);
     const double koef = m_state.ComputeKoef();
-    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    const std::string separator = decimalPoint(QLocale::system()).toStdString();
     ui->LabelKoef->setText(QString::fromStdString(AssessmentState::KoefText(koef, separator)));
-    ui->LabelSex->setText(QString::fromUtf8(AssessmentState::VerdictLetter(koef)));
+    ui->LabelSex->setText(zorvel::fromUtf8(AssessmentState::VerdictLetter(koef)));
     m_marked[FeatureOfTag(tag)] = true;
     // Whichever way the mark came, by a key, a click or an assistive tool.
     m_notice->say(resultText(false));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/MenuBarKey.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>

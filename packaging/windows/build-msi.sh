@@ -57,8 +57,11 @@ else
     fail "$qt/bin has neither Qt5Core.dll nor Qt6Core.dll"
 fi
 qtdlls=("$qt"/bin/Qt${qtmajor}{Core,Gui,Widgets,PrintSupport}.dll)
+# Qt 5 reaches the Windows spooler through a plug-in; Qt 6 has it built in.
+printsupport=()
+[ "$qtmajor" = 6 ] || printsupport=("$qt/plugins/printsupport/windowsprintersupport.dll")
 shipped=(
-    "$bin/zorvel.exe" "${qtdlls[@]}"
+    "$bin/zorvel.exe" "${qtdlls[@]}" "${printsupport[@]}"
     "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/styles/qwindowsvistastyle.dll"
     "$qt/translations/qtbase_ru.qm" "$icon"
 )
@@ -103,6 +106,16 @@ mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$bin/zorvel.exe" "${qtdlls[@]}" "$icon" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+if [ ${#printsupport[@]} -gt 0 ]; then
+    mkdir -p "$stage/printsupport"
+    cp "${printsupport[@]}" "$stage/printsupport/"
+    # Qt 5's own Windows font engine tells faces apart by their unique names,
+    # and writes every style of a family whose styles share one in one font
+    # into the saved page; its glyph advances are also not the ones the Linux
+    # program lays the page out with. Its FreeType engine reads the font files
+    # themselves, as the Linux program does. Qt reads qt.conf beside the program.
+    printf '[Platforms]\r\nWindowsArguments = fontengine=freetype\r\n' >"$stage/qt.conf"
+fi
 cp "$qt/translations/qtbase_ru.qm" "$stage/translations/"
 (cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Arch="$arch" -D QtMajor="$qtmajor" \
     -o "$stage/zorvel.msi" "$here/zorvel.wxs") \

@@ -4,6 +4,7 @@
 // setChecked) must do what a click does: the count, ДК, the verdict and the
 // printed page follow the down buttons, and the navigation stays whole.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRLabel.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
@@ -249,7 +250,7 @@ void AccessibleUseTest::eachWayDownRunsTheHandlerOnce()
     press(group.button(1), path);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(seen, QList<int>(runs, 1));
+    QCOMPARE(seen, zorvel::repeated(runs, 1));
     QCOMPARE(group.checkedId(), 1);
 }
 
@@ -319,7 +320,7 @@ void AccessibleUseTest::windowAndPageFollowTheDownButtons()
         const OptionValue down = static_cast<OptionValue>(
             button(optionButtonName(tagOf(feature, OptionMale)))->group()->checkedId() % 3);
         QCOMPARE(reportLabel(OptionTextTagBase + feature)->caption(),
-                 QString::fromUtf8(ReportTextOf(feature, down)));
+                 zorvel::fromUtf8(ReportTextOf(feature, down)));
     }
 }
 
@@ -543,7 +544,7 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
         QVERIFY(row && row->object()->inherits("zorvel::FeatureRow"));
         QCOMPARE(row->role(), QAccessible::Grouping);
         const QString name
-            = QString::fromUtf8(FeatureCatalogue()[feature].screenCaption).simplified();
+            = zorvel::fromUtf8(FeatureCatalogue()[feature].screenCaption).simplified();
         QCOMPARE(row->text(QAccessible::Name), name);
         QCOMPARE(caption->text(QAccessible::Name), name);
         // The caption labels the row, so a reader takes it for no loose text.
@@ -722,7 +723,7 @@ void AccessibleUseTest::resultKeySaysTheWholeResult_data()
 {
     QTest::addColumn<QKeySequence>("key"); // empty: the menu item pressed by a tool
     QTest::newRow("F12") << QKeySequence(Qt::Key_F12);
-    QTest::newRow("Ctrl+R") << QKeySequence(Qt::CTRL | Qt::Key_R);
+    QTest::newRow("Ctrl+R") << zorvel::keyWith(Qt::CTRL, Qt::Key_R);
     QTest::newRow("Помощь → Результат, pressed by a tool") << QKeySequence();
 }
 

@@ -4,6 +4,7 @@
 // fields by Tab and their mnemonics. Marks made by keys, by the mouse and
 // through the accessible interface leave the same window and the same page.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRLabel.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
@@ -397,7 +398,7 @@ void KeyboardUseTest::mnemonicsTakeTheFocusToTheirFields()
     QFETCH(int, key);
 
     QCOMPARE(QKeySequence::mnemonic(find<QLabel>(label)->text()),
-             QKeySequence(Qt::ALT | Qt::Key(key)));
+             zorvel::keyWith(Qt::ALT, Qt::Key(key)));
     // From a panel, where the focus is least near them.
     press(Qt::Key_F6);
     // keyClick takes no Cyrillic key; the event is the one a Russian layout sends.

@@ -4,6 +4,7 @@
 // rather than taken from ui/RowGeometry.cpp or the forms; found by object name
 // in the program's own windows.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/AboutBox.h"
 #include "ui/FeatureCaption.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +58,7 @@ void WindowLayoutTest::initTestCase()
     // Here fontconfig stands the twin in for the face; under Wine the offscreen
     // platform has only the Liberation faces and no such rule, so the test
     // gives it the rule the Linux machine has.
-    if (!QFontDatabase::families().contains(u"Times New Roman"_s))
+    if (!zorvel::fontFamilies().contains(u"Times New Roman"_s))
         QFont::insertSubstitution(u"Times New Roman"_s, u"Liberation Serif"_s);
 #endif
     QFont times(u"Times New Roman"_s);
@@ -129,16 +129,16 @@ void WindowLayoutTest::followsWidth()
 // decoded panel picture shared by all eight panels.
 void WindowLayoutTest::picturesKeepTheirSizesAndPanelsShareOne()
 {
-    QCOMPARE(find<QLabel>(u"Image1"_s)->pixmap().size(), QSize(600, 65));
-    QCOMPARE(find<QLabel>(u"Image3"_s)->pixmap().size(), QSize(600, 43));
-    const QPixmap panel = find<QLabel>(u"Image10"_s)->pixmap();
+    QCOMPARE(pixmapOf(*find<QLabel>(u"Image1"_s)).size(), QSize(600, 65));
+    QCOMPARE(pixmapOf(*find<QLabel>(u"Image3"_s)).size(), QSize(600, 43));
+    const QPixmap panel = pixmapOf(*find<QLabel>(u"Image10"_s));
     QCOMPARE(panel.size(), QSize(598, 391));
     for (const QString &name : {u"Image1"_s, u"Image3"_s, u"Image10"_s}) {
         const QLabel *picture = find<QLabel>(name);
-        QCOMPARE(picture->pixmap().size(), picture->contentsRect().size());
+        QCOMPARE(pixmapOf(*picture).size(), picture->contentsRect().size());
     }
     for (int i : {2, 4, 5, 6, 7, 8, 9})
-        QCOMPARE(find<QLabel>(u"Image%1"_s.arg(i))->pixmap().cacheKey(), panel.cacheKey());
+        QCOMPARE(pixmapOf(*find<QLabel>(u"Image%1"_s.arg(i))).cacheKey(), panel.cacheKey());
     const QIcon glyph = button(u"ButtonPrint"_s)->icon();
     QCOMPARE(glyph.availableSizes(), QList<QSize> {QSize(24, 23)});
     QVERIFY(button(u"ButtonPrint"_s)->text().isEmpty());
@@ -337,7 +337,7 @@ void WindowLayoutTest::menuHoldsPrintExitKeysResultAndAbout()
     QCOMPARE(file.size(), 3);
     QCOMPARE(file[0]->objectName(), u"N1"_s);
     QCOMPARE(file[0]->text(), u"&Печать"_s);
-    QCOMPARE(file[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(file[0]->shortcut(), keyWith(Qt::CTRL, Qt::Key_P));
     QCOMPARE(file[1]->objectName(), u"N2"_s);
     QVERIFY(file[1]->isSeparator());
     QCOMPARE(file[2]->objectName(), u"ExitItem"_s);
@@ -351,7 +351,7 @@ void WindowLayoutTest::menuHoldsPrintExitKeysResultAndAbout()
     QCOMPARE(help[1]->objectName(), u"ResultItem"_s);
     QCOMPARE(help[1]->text(), u"&Результат"_s);
     QCOMPARE(help[1]->shortcuts(),
-             (QList<QKeySequence> {QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_R)}));
+             (QList<QKeySequence> {QKeySequence(Qt::Key_F12), keyWith(Qt::CTRL, Qt::Key_R)}));
     QCOMPARE(help[2]->objectName(), u"About1"_s);
     QCOMPARE(help[2]->text(), u"&О программе..."_s);
 }
@@ -398,7 +398,7 @@ void WindowLayoutTest::aboutBoxLooksAsDesigned()
     QCOMPARE(panel->frameShadow(), QFrame::Sunken);
     auto *icon = findInAbout<QLabel>(u"ProgramIcon"_s);
     QCOMPARE(icon->geometry(), QRect(8, 8, 41, 41));
-    QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+    QCOMPARE(pixmapOf(*icon).size(), QSize(32, 32));
     QCOMPARE(icon->alignment(), Qt::AlignLeft | Qt::AlignTop);
 
     const std::array<std::tuple<const char *, QString, QPoint>, 3> labels {{

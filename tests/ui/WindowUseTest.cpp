@@ -2,6 +2,7 @@
 // The main window and the About box in use, driven through their widgets as
 // the expert drives them: click, type, and look at what the window shows.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/AboutBox.h"
 #include "ui/FeatureCaption.h"

@@ -277,6 +277,7 @@ cups_add_queue "$pdfQueue" "$cupsPdfPpd"
 cups_add_queue "$marginQueue" "$work/margins.ppd"
 cups_default "$pdfQueue"
 
+
 # A Russian workstation: Wine takes the Windows locale (code pages 1251 and
 # 866, the regional comma) from the Unix one, which it needs installed to read
 # UTF-8 file names and command lines. Made here, so the machine's stay as they are.
@@ -321,6 +322,8 @@ shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зорв�
 shortcut_there() { [ -f "${shortcuts[0]}" ] || [ -f "${shortcuts[1]}" ]; }
 installedFiles=(zorvel.exe Qt"$qtMajor"{Core,Gui,Widgets,PrintSupport}.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
+# Qt 5's way to the Windows spooler, and its font engine.
+[ "$qtMajor" = 6 ] || installedFiles+=(printsupport/windowsprintersupport.dll qt.conf)
 version=$(msi_version "$msi")
 
 # --- Silent install -----------------------------------------------------------
@@ -518,8 +521,14 @@ printed_like_saved() {
     word_boxes "$2" | cut -d' ' -f1 | sort >"$work/$1.saved-words"
     word_boxes "$3" | cut -d' ' -f1 | sort >"$work/$1.words"
     [ -s "$work/$1.saved-words" ] || fail "the saved page has no words"
-    cmp -s "$work/$1.saved-words" "$work/$1.words" \
-        || fail "the page $4 printed has other words than the saved page: $(diff "$work/$1.saved-words" "$work/$1.words" | head -n 5 | tr '\n' ' ')"
+    if [ "$qtMajor" = 5 ]; then
+        # Qt 5's program prints its text as outlines: every word is then
+        # found by its ink alone, below.
+        [ ! -s "$work/$1.words" ] || fail "the page $4 printed has text, not outlines"
+    else
+        cmp -s "$work/$1.saved-words" "$work/$1.words" \
+            || fail "the page $4 printed has other words than the saved page: $(diff "$work/$1.saved-words" "$work/$1.words" | head -n 5 | tr '\n' ' ')"
+    fi
     python3 "$(dirname "$0")/ink_offsets.py" "$2" "$3" 0.1 >"$work/$1.txt" 2>"$work/$1.sum" \
         || { head -n 20 "$work/$1.txt" >&2; fail "the page $4 printed stands off the saved page: $(cat "$work/$1.sum")"; }
 }
