@@ -8,6 +8,7 @@
 #include "qtcompat/QtCompat.h"
 #include "report/OpenedPage.h"
 #include "report/PageViewInterface.h"
+#include "widgets/MenuBarKey.h"
 #include "widgets/ReadImage.h"
 #include "widgets/SpokenNotice.h"
 
@@ -304,6 +305,8 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
                          u"&Закрыть"_s, u"Закрыть предварительный просмотр"_s,
                          {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)},
                          [this] { this->close(); });
+
+    zorvel::addMenuBarKey(this);
 
     fileMenu->addActions({print, printSetup});
     fileMenu->addSeparator();

@@ -76,6 +76,9 @@ void TZorvelPolForm::switchPane()
 {
     if (focusedOption()) {
         QWidget *back = m_fieldBeforePanel ? m_fieldBeforePanel.data() : ui->ComboBox1;
+        // A number field left shows its start; typing goes on at its end.
+        if (auto *number = qobject_cast<QLineEdit *>(back))
+            number->end(false);
         back->setFocus(Qt::OtherFocusReason);
         return;
     }

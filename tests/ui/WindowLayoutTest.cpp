@@ -11,6 +11,7 @@
 #include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -46,7 +47,7 @@ private slots:
     void captionRelief();
     void optionButtonsNameTheirFeature();
     void tabVisitsTheThreeFieldsInTurn();
-    void menuHoldsPrintExitAndAbout();
+    void menuHoldsPrintExitKeysResultAndAbout();
     void aboutBoxLooksAsDesigned();
 };
 
@@ -285,13 +286,17 @@ void WindowLayoutTest::captionRelief()
 
 void WindowLayoutTest::optionButtonsNameTheirFeature()
 {
-    // Many buttons read "Имеется"; the description tells them apart.
+    // Many buttons read "Имеется"; their rows, to an assistive tool the
+    // groups they stand in, tell them apart.
     auto *crest = button(optionButtonName(15));
     auto *elevation = button(optionButtonName(27));
     QCOMPARE(crest->text(), elevation->text());
-    QCOMPARE(crest->accessibleDescription(), u"Гребень на скуловом отростке и чешуе:"_s);
-    QCOMPARE(elevation->accessibleDescription(), u"Возвышение по ходу стреловидного шва:"_s);
-    QCOMPARE(button(optionButtonName(14))->accessibleDescription(), u"Надглазничная выемка:"_s);
+    const auto feature = [](QAbstractButton *option) {
+        return QAccessible::queryAccessibleInterface(option)->parent()->text(QAccessible::Name);
+    };
+    QCOMPARE(feature(crest), u"Гребень на скуловом отростке и чешуе:"_s);
+    QCOMPARE(feature(elevation), u"Возвышение по ходу стреловидного шва:"_s);
+    QCOMPARE(feature(button(optionButtonName(14))), u"Надглазничная выемка:"_s);
 }
 
 void WindowLayoutTest::tabVisitsTheThreeFieldsInTurn()
@@ -321,7 +326,7 @@ void WindowLayoutTest::tabVisitsTheThreeFieldsInTurn()
     QTRY_VERIFY(expertiz->hasFocus());
 }
 
-void WindowLayoutTest::menuHoldsPrintExitAndAbout()
+void WindowLayoutTest::menuHoldsPrintExitKeysResultAndAbout()
 {
     const QList<QAction *> bar = window()->menuBar()->actions();
     QCOMPARE(bar.size(), 2);
@@ -339,9 +344,16 @@ void WindowLayoutTest::menuHoldsPrintExitAndAbout()
     QCOMPARE(file[2]->text(), u"В&ыход"_s);
 
     const QList<QAction *> help = bar[1]->menu()->actions();
-    QCOMPARE(help.size(), 1);
-    QCOMPARE(help[0]->objectName(), u"About1"_s);
-    QCOMPARE(help[0]->text(), u"&О программе..."_s);
+    QCOMPARE(help.size(), 3);
+    QCOMPARE(help[0]->objectName(), u"KeysItem"_s);
+    QCOMPARE(help[0]->text(), u"&Клавиши"_s);
+    QCOMPARE(help[0]->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(help[1]->objectName(), u"ResultItem"_s);
+    QCOMPARE(help[1]->text(), u"&Результат"_s);
+    QCOMPARE(help[1]->shortcuts(),
+             (QList<QKeySequence> {QKeySequence(Qt::Key_F12), keyWith(Qt::CTRL, Qt::Key_R)}));
+    QCOMPARE(help[2]->objectName(), u"About1"_s);
+    QCOMPARE(help[2]->text(), u"&О программе..."_s);
 }
 
 void WindowLayoutTest::aboutBoxLooksAsDesigned()
