@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AssistiveAnswers.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QAccessible>
 #include <QDBusConnection>

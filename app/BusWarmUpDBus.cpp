@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BusWarmUp.h"
 #include "app/HelperThread.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>

@@ -7,6 +7,7 @@
 #include "app/ProgramWindows.h"
 #include "core/ProgramTexts.h"
 #include "print/DetachedTask.h"
+#include "qtcompat/QtCompat.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QApplication>
@@ -161,6 +162,7 @@ SettingsKey::Disposition prepareSettings(SettingsKey &key, std::FILE *diagnostic
 
 std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
 {
+    prepareHighDpi();
     g_previousHandler = qInstallMessageHandler(holdUntilStarted);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(g_previousHandler);
@@ -171,14 +173,14 @@ std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
 int runZorvel(QApplication &app, const SettingsKey &settings, RunEnd end)
 {
     const std::jthread bus = warmUpSessionBus();
-    QApplication::setApplicationName(QString::fromUtf8(AppTitle));
+    QApplication::setApplicationName(zorvel::fromUtf8(AppTitle));
     QApplication::setApplicationVersion(QStringLiteral(ZORVEL_VERSION));
     QApplication::setDesktopFileName(u"zorvel"_s);
 
     // The print and page set-up dialogs are Qt's own; they speak Russian like
     // the rest of the program, whatever the user's language.
     QTranslator qtTexts;
-    if (qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.load(u"qtbase_ru"_s, qtTranslationsPath()))
         QApplication::installTranslator(&qtTexts);
     awaitFontWarmUp();
 

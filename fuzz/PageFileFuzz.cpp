@@ -7,6 +7,7 @@
 // saves and reopens is the report's to show: tests/report/PageFileTest.cpp.)
 // It links the page library alone.
 #include "page/PageFile.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -40,7 +41,7 @@ void checkLimits(const zorvel::PreparedPage &page)
         Fail("too many items");
     if (page.orientation != QPageLayout::Portrait && page.orientation != QPageLayout::Landscape)
         Fail("no orientation");
-    for (qsizetype i = 0; i < page.items.size(); ++i) {
+    for (QtSize i = 0; i < page.items.size(); ++i) {
         const PageItem &item = page.items[i];
         if (item.text.size() > MaxItemTextLength)
             Fail("text too long", i);
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArrayView bytes(data, qsizetype(size));
+    const zorvel::ByteView bytes(data, qsizetype(size));
     const zorvel::PreparedPage before = sentinel();
     zorvel::PreparedPage page = before;
     const QString error = zorvel::readPageFile(bytes, page);
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (again.orientation != page.orientation || again.items.size() != page.items.size())
         Fail("a saved page reopens different");
-    for (qsizetype i = 0; i < page.items.size(); ++i)
+    for (zorvel::QtSize i = 0; i < page.items.size(); ++i)
         if (!(again.items[i] == page.items[i]))
             Fail("a saved item reopens different", i);
 

@@ -11,12 +11,11 @@
 // first '=', the value after it up to its first NUL byte, names matched without regard to ASCII
 // case, the first line with a name winning, and a value counting only when it is UTF-8 (checked
 // with Qt's decoder, not ours) of at most MaxValueLength characters.
+#include "qtcompat/QtCompat.h"
 #include "settings/FileSettingsKey.h"
 
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <QStringDecoder>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -45,13 +44,7 @@ void removeRoot()
 // a sequence cut short at the end included.
 std::optional<QString> decoded(std::string_view bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom
-                               | QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return zorvel::decodedUtf8(zorvel::ByteView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool isUtf8(std::string_view bytes)

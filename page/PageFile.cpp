@@ -2,6 +2,7 @@
 #include "page/PageFile.h"
 
 #include "page/SafeFile.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -198,7 +199,7 @@ QString encodePageFile(const PreparedPage &page, QByteArray &bytes)
     return {};
 }
 
-QString readPageFile(QByteArrayView bytes, PreparedPage &page)
+QString readPageFile(ByteView bytes, PreparedPage &page)
 {
     if (bytes.size() > MaxPageFileBytes)
         return tooLarge();
@@ -208,7 +209,7 @@ QString readPageFile(QByteArrayView bytes, PreparedPage &page)
     if (parseError.error != QJsonParseError::NoError) {
         // A file that starts as one of ours but does not parse was cut short
         // or damaged; anything else was never a page.
-        if (bytes.contains(QByteArrayView(FormatMarker.data(), FormatMarker.size())))
+        if (bytes.contains(ByteView(FormatMarker.data(), FormatMarker.size())))
             return u"Файл подготовленной страницы повреждён или обрезан. "
                    u"Страница не открыта."_s;
         return notAPage();
@@ -247,7 +248,7 @@ QString readPageFile(QByteArrayView bytes, PreparedPage &page)
                u"%2). Страница не открыта."_s.arg(array.size())
                    .arg(MaxPageItems);
     read.items.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
+    for (QtSize i = 0; i < array.size(); ++i) {
         QString badField;
         const auto item = itemOf(array.at(i), badField);
         if (!item)

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "page/PreparedPage.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
 // The prepared-page file: a saved appendix page that reopens into a preview and
@@ -57,7 +57,7 @@ QString encodePageFile(const PreparedPage &page, QByteArray &bytes);
 
 // On success fills `page` and returns an empty text; otherwise returns a text
 // for the user that says what is wrong, and leaves `page` untouched.
-QString readPageFile(QByteArrayView bytes, PreparedPage &page);
+QString readPageFile(ByteView bytes, PreparedPage &page);
 
 // Reads the prepared-page file at `path`: a regular file of at most
 // MaxPageFileBytes, read without ever waiting on a pipe or a device. The same

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "page/PreparedPage.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>

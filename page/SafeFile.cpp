@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "page/SafeFile.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileDevice>

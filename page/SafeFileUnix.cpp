@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a file the user named, on a system with POSIX files.
 #include "page/SafeFile.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,7 @@ QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &byt
     // Some files of the system call themselves regular and never end or hold
     // their reader: one byte past the limit is enough to tell, and a read that
     // would wait fails instead.
-    QByteArray read(maxBytes + 1, Qt::Uninitialized);
+    QByteArray read(QtSize(maxBytes + 1), Qt::Uninitialized);
     qsizetype total = 0;
     while (total < read.size()) {
         const ssize_t got = ::read(fd, read.data() + total, size_t(read.size() - total));
@@ -95,7 +96,7 @@ QString readRegularFile(const QString &path, qsizetype maxBytes, QByteArray &byt
         tooLarge = true;
         return {};
     }
-    read.truncate(total);
+    read.truncate(QtSize(total));
     bytes = std::move(read);
     return {};
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a file the user named, where files are Qt's alone (Windows).
 #include "page/SafeFile.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QDir>
 #include <QFile>

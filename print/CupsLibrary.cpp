@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/CupsLibrary.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <dlfcn.h>
 #include <mutex>
 

@@ -3,6 +3,7 @@
 
 #include "page/SafeFile.h"
 #include "print/Printers.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QFileInfo>
 #include <QPrinter>

@@ -8,6 +8,7 @@
 #include "print/CupsLibrary.h"
 #include "print/DetachedTask.h"
 #include "print/PrintJob.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QBuffer>
 #include <QPrinter>

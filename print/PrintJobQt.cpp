@@ -7,6 +7,7 @@
 // printer, which the print set-up and every preview share, is only read.
 #include "print/DetachedTask.h"
 #include "print/PrintJob.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QMarginsF>
 #include <QMessageLogContext>
@@ -98,6 +99,7 @@ void placeOnPaper(QPrinter &printer, QPageLayout::Orientation orientation)
     printer.setPageOrientation(orientation);
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setFontEmbeddingEnabled(!PrintTextAsOutlines);
 }
 
 Notice print(const Request &request, TaskControl &control)

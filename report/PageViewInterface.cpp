@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/PageViewInterface.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGraphicsItem>
@@ -176,7 +178,7 @@ PageReading readingOf(const PreparedPage &page)
         const double middle = item.first.center().y();
         const QRectF &first = lines.isEmpty() ? QRectF() : lines.back().front().first;
         if (lines.isEmpty() || middle < first.top() || middle > first.bottom())
-            lines.emplace_back();
+            lines.push_back({});
         lines.back().append(item);
     }
     PageReading reading;
@@ -185,7 +187,7 @@ PageReading readingOf(const PreparedPage &page)
         std::stable_sort(line.begin(), line.end(), [](const auto &a, const auto &b) {
             return a.first.left() < b.first.left();
         });
-        for (qsizetype i = 0; i < line.size(); ++i) {
+        for (QtSize i = 0; i < line.size(); ++i) {
             if (i > 0)
                 reading.text += u' ';
             reading.spans.append({int(reading.text.size()), line[i].first});

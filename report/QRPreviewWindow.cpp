@@ -5,8 +5,10 @@
 #include "page/SafeFile.h"
 #include "print/PrinterPage.h"
 #include "print/Printers.h"
+#include "qtcompat/QtCompat.h"
 #include "report/OpenedPage.h"
 #include "report/PageViewInterface.h"
+#include "widgets/MenuBarKey.h"
 #include "widgets/ReadImage.h"
 #include "widgets/SpokenNotice.h"
 
@@ -81,7 +83,8 @@ template<typename Make> QIcon sharedIcon(const QString &key, Make make)
 QIcon previewIcon(const QString &name)
 {
     return sharedIcon(name, [&name] {
-        const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s + name;
+        const QString base = u":/qt-project.org/dialogs/qprintpreviewdialog/images/"_s
+            + zorvel::previewPictureBase(name);
         QIcon fallback;
         fallback.addPixmap(zorvel::readWithoutProbing(base + u"-24.png"_s));
         fallback.addPixmap(zorvel::readWithoutProbing(base + u"-32.png"_s));
@@ -110,8 +113,8 @@ QString withShortcuts(const QString &tip, const QList<QKeySequence> &keys)
 // Qt's own file dialog cuts its size, type and date columns at its default
 // size ("22.12.2…6 07:28"): they take the width of what they show, the name
 // the rest, and the dialog grows as far as the screen lets it for a name of
-// a fair length beside them. A native dialog has no such view and is left
-// as it is.
+// a fair length beside them; it is never wider than the screen. A native
+// dialog has no such view and is left as it is.
 void fitFileColumns(QFileDialog &dialog)
 {
     auto *view = dialog.findChild<QTreeView *>(u"treeView"_s);
@@ -135,10 +138,13 @@ void fitFileColumns(QFileDialog &dialog)
     const int nameRoom = metrics.averageCharWidth() * 36;
     const int wanted = dialog.width() - view->viewport()->width() + others + nameRoom;
     const QRect available = dialog.screen()->availableGeometry();
-    const int width = std::min(std::max(dialog.width(), wanted), available.width());
-    if (width <= dialog.width())
+    // The frame's own width beside the dialog's: the whole window stays on
+    // the screen, which on a small one means narrower than Qt made it.
+    const int frame = dialog.frameGeometry().width() - dialog.width();
+    const int width = std::min(std::max(dialog.width(), wanted), available.width() - frame);
+    if (width == dialog.width())
         return;
-    // Grown about its centre, and kept on the screen.
+    // Grown (or narrowed) about its centre, and kept on the screen.
     const int grow = width - dialog.width();
     dialog.resize(width, dialog.height());
     const int rightmost = available.right() + 1 - dialog.frameGeometry().width();
@@ -201,7 +207,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
     auto make = [this](const char *name, const QIcon &icon, const QString &text, const QString &tip,
                        const QList<QKeySequence> &keys) {
         auto *action = new QAction(icon, text, this);
-        action->setObjectName(QLatin1StringView(name));
+        action->setObjectName(QLatin1String(name));
         action->setShortcuts(keys);
         action->setToolTip(withShortcuts(tip, keys));
         action->setStatusTip(tip);
@@ -241,14 +247,14 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
         return action;
     };
     m_fitPage = addZoom("actionFitPage", previewIcon(u"zoom-fit-page"_s), u"По размеру &страницы"_s,
-                        u"Показать страницу целиком"_s, QKeySequence(Qt::CTRL | Qt::Key_1),
+                        u"Показать страницу целиком"_s, zorvel::keyWith(Qt::CTRL, Qt::Key_1),
                         [this] { m_view->fitInView(); });
-    m_zoom100 = addZoom("actionZoom100", QIcon(), u"&100 %"_s,
-                        u"Показать страницу в натуральную величину"_s,
-                        QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_view->setZoomFactor(1.0); });
+    m_zoom100 = addZoom(
+        "actionZoom100", QIcon(), u"&100 %"_s, u"Показать страницу в натуральную величину"_s,
+        zorvel::keyWith(Qt::CTRL, Qt::Key_0), [this] { m_view->setZoomFactor(1.0); });
     m_fitWidth = addZoom("actionFitWidth", previewIcon(u"zoom-fit-width"_s),
                          u"По &ширине страницы"_s, u"Растянуть страницу на всю ширину окна"_s,
-                         QKeySequence(Qt::CTRL | Qt::Key_2), [this] { m_view->fitToWidth(); });
+                         zorvel::keyWith(Qt::CTRL, Qt::Key_2), [this] { m_view->fitToWidth(); });
     QAction *zoomIn
         = add("actionZoomIn", previewIcon(u"zoom-in"_s), u"&Крупнее"_s, u"Увеличить масштаб"_s,
               QKeySequence::keyBindings(QKeySequence::ZoomIn), [this] {
@@ -300,6 +306,8 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
                          {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)},
                          [this] { this->close(); });
 
+    zorvel::addMenuBarKey(this);
+
     fileMenu->addActions({print, printSetup});
     fileMenu->addSeparator();
     fileMenu->addActions({save, open});
@@ -316,6 +324,12 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
     toolBar->addActions({printSetup, print});
     toolBar->addSeparator();
     toolBar->addActions({save, open, close});
+    // A zoom's button checked by whatever checks it (an assistive tool's
+    // "Toggle" among them) ticks its zoom, as a click does.
+    for (QAction *zoom : {m_fitPage, m_zoom100, m_fitWidth}) {
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(zoom)))
+            zorvel::checkActionWithButton(*button);
+    }
     // Words on the toolbar only where an icon says too little.
     for (QAction *plain : {zoomIn, zoomOut, m_firstPage, m_previousPage, m_nextPage, m_lastPage}) {
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(plain)))

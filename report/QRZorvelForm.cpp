@@ -3,6 +3,7 @@
 
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QList>
 #include <string_view>
@@ -181,36 +182,36 @@ TQRZorvelForm::TQRZorvelForm(QObject *parent)
         switch (line.kind) {
         case Line::Kind::Label: {
             TQRLabel *label = add(line.anchor, line.x, line.top, line.size, line.style,
-                                  QString::fromUtf8(line.caption), StaticTag);
+                                  zorvel::fromUtf8(line.caption), StaticTag);
             if (line.member) {
-                label->setObjectName(QLatin1StringView(line.name));
+                label->setObjectName(QLatin1String(line.name));
                 this->*line.member = label;
             }
             break;
         }
         case Line::Kind::Section:
             add(line.anchor, line.x, line.top, line.size, line.style,
-                QString::fromUtf8(panel.sectionCaption) + u':', StaticTag);
+                zorvel::fromUtf8(panel.sectionCaption) + u':', StaticTag);
             break;
         case Line::Kind::Bone:
             add(line.anchor, line.x, line.top, line.size, line.style,
-                QString::fromUtf8(panel.navigationCaption) + u':', StaticTag);
+                zorvel::fromUtf8(panel.navigationCaption) + u':', StaticTag);
             break;
         case Line::Kind::Rows:
             Q_ASSERT(line.rowTops.size() == qsizetype(panel.features.size()));
-            for (qsizetype row = 0; row < line.rowTops.size(); ++row) {
+            for (zorvel::QtSize row = 0; row < line.rowTops.size(); ++row) {
                 const int k = panel.features[std::size_t(row)];
                 const double top = line.rowTops[row];
                 const QString caption
-                    = QString::fromUtf8(zorvel::FeatureCatalogue()[k].reportCaption);
+                    = zorvel::fromUtf8(zorvel::FeatureCatalogue()[k].reportCaption);
                 TQRLabel *rowCaption = add(LabelAnchor::Left, RowCaptionLeft,
                                            line.wrappedCaptions ? top - RowPitch : top, 10,
                                            Style::Regular, caption, StaticTag);
                 if (line.wrappedCaptions)
                     rowCaption->setFixedBox(QSizeF(WrappedCaptionWidth, WrappedCaptionHeight));
                 add(LabelAnchor::Right, OptionTextRight, top, 10, Style::Italic,
-                    QString::fromUtf8(Zero), OptionTextTagBase + k);
-                add(LabelAnchor::Left, MarkLeft, top, 10, Style::Regular, QString::fromUtf8(Zero),
+                    zorvel::fromUtf8(Zero), OptionTextTagBase + k);
+                add(LabelAnchor::Left, MarkLeft, top, 10, Style::Regular, zorvel::fromUtf8(Zero),
                     MarkTagBase + k);
             }
             break;

@@ -2,6 +2,7 @@
 #include "report/QuickRep.h"
 
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRLabel.h"
 #include "report/QRPreviewWindow.h"
 
@@ -13,7 +14,7 @@
 
 TQuickRep::TQuickRep(QObject *parent)
     : QObject(parent)
-    , m_title(QString::fromUtf8(zorvel::AppTitle))
+    , m_title(zorvel::fromUtf8(zorvel::AppTitle))
     , m_printers(m_title)
 { }
 
@@ -93,7 +94,7 @@ void TQuickRep::Preview()
     delete guard.data();
     if (!self)
         return;
-    m_previews.removeIf([](const QPointer<TQRPreviewWindow> &p) { return p.isNull(); });
+    zorvel::removeIf(m_previews, [](const QPointer<TQRPreviewWindow> &p) { return p.isNull(); });
 }
 
 QList<TQRPreviewWindow *> TQuickRep::previewWindows() const

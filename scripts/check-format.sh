@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-files=$(find core settings page print widgets report ui app tests bench fuzz \
+files=$(find core settings qtcompat page print widgets report ui app tests bench fuzz \
             -name '*.cpp' -o -name '*.h' | sort)
 # shellcheck disable=SC2086 # one word a file: the tree's names have no spaces
 if clang-format --dry-run -Werror $files 2>/dev/null; then

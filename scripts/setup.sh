@@ -22,6 +22,7 @@ libgtest-dev libbenchmark-dev
 poppler-utils xvfb xauth xdotool xclip
 clang clang-format libclang-rt-14-dev valgrind
 g++-mingw-w64-x86-64-posix wine64 dpkg-dev msitools wixl locales
+g++-mingw-w64-i686-posix qttranslations5-l10n wine32:i386 libcups2:i386
 debhelper fakeroot lintian appstream desktop-file-utils man-db
 libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
 at-spi2-core python3 python3-pyatspi dbus-x11 x11-utils openbox orca speech-dispatcher
@@ -45,6 +46,15 @@ for p in $packages; do
 done
 [ -n "$missing" ] || exit 0
 
+# The 32-bit Windows program's tests run under 32-bit Wine, which comes from
+# Debian's i386 architecture: added to dpkg once, where it is not yet.
+add_i386=""
+case "$missing" in
+    *:i386*)
+        dpkg --print-foreign-architectures | grep -qx i386 || add_i386=1
+        ;;
+esac
+
 echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=""
@@ -54,6 +64,7 @@ else
     echo "These packages are missing and installing them needs root:$missing" >&2
     exit 1
 fi
+[ -z "$add_i386" ] || $as_root dpkg --add-architecture i386
 $as_root apt-get update
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y $missing

@@ -21,9 +21,9 @@ log=$build/valgrind-session.log
 supp=tests/robust/valgrind.supp
 set -- --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite \
     --error-exitcode=99 --num-callers=40 --log-file="$log"
-# Leaks inside Qt, fontconfig or the system libraries would be suppressed from
-# this file; on Debian 12 memcheck finds none, so there is none.
-[ -f "$supp" ] && set -- "$@" --suppressions="$supp"
+# Leaks inside Qt, fontconfig or the system libraries are suppressed from this
+# file; on Debian 12 memcheck finds none with Qt 6, and one inside Qt 5.
+set -- "$@" --suppressions="$supp"
 
 status=0
 QT_QPA_PLATFORM=offscreen LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \

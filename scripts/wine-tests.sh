@@ -23,12 +23,17 @@
 # failure where every test is required (ZORVEL_REQUIRE_ALL, as .ci/run sets),
 # as is the installed program's test reporting itself skipped.
 #
+# ZORVEL_WINDOWS_QT: the Qt of the Windows program, 5 (the default: the one
+# Windows program, 32-bit, for Windows 7 SP1 to 11) or 6 (64-bit, Windows 10
+# and 11 only); the architecture, the cross compiler, the toolchain file and
+# Wine's loader follow from it.
 # ZORVEL_WIN_BUILD: build folder of step 1 (default build-win/ in the
 # repository); ZORVEL_WIN_QT_BUILD: of steps 2 and 3 (default build-win-qt/);
 # ZORVEL_LINUX_PROGRAM: the Linux build's zorvel, whose printed page the
 # Windows one is measured against (without it the positions are not compared);
 # ZORVEL_JOBS: parallel compile jobs (default: all processors).
-# Needs what scripts/setup.sh installs: g++-mingw-w64-x86-64-posix, wine64,
+# Needs what scripts/setup.sh installs: g++-mingw-w64-i686-posix (for Qt 6:
+# g++-mingw-w64-x86-64-posix), wine64 and wine32:i386,
 # dpkg-dev, msitools, wixl, locales, xvfb, xdotool, xclip, poppler-utils,
 # python3, cups, cups-client, printer-driver-cups-pdf. The installed-program
 # test also takes screenshots where ImageMagick's import is there; setup.sh
@@ -39,7 +44,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZORVEL_WIN_BUILD:-$root/build-win}
 qt_build=${ZORVEL_WIN_QT_BUILD:-$root/build-win-qt}
 jobs=${ZORVEL_JOBS:-$(nproc)}
-toolchain=$root/cmake/mingw-w64-x86_64.cmake
+windows_qt=${ZORVEL_WINDOWS_QT:-5}
+case $windows_qt in
+5) triple=i686-w64-mingw32 loader=wine qt_options=(-DZORVEL_QT_MAJOR=5) ;;
+6) triple=x86_64-w64-mingw32 loader=wine64
+    qt_options=(-DZORVEL_QT_MAJOR=6 -DQT_HOST_PATH=/usr
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) ;;
+*) printf 'wine-tests: ZORVEL_WINDOWS_QT is 5 or 6, not %s\n' "$windows_qt" >&2
+    exit 2 ;;
+esac
+toolchain=$root/cmake/mingw-w64-${triple%%-*}.cmake
 
 # every_test_required, as the tests have it.
 # shellcheck source-path=SCRIPTDIR source=../tests/support/testscript.sh
@@ -55,10 +69,14 @@ fail() {
 . "$root/tests/wine/wine-tool.sh"
 # shellcheck source=../tests/support/jobs.sh
 . "$root/tests/support/jobs.sh"
+# The tests' prefix is a 64-bit Windows, made by wine64; the programs run
+# under the loader of their kind (tests/wine/wine-run.sh), the 32-bit one in
+# its 32-bit part.
 wine=$(wine_tool wine64) || fail "wine64 is not installed (apt-get install wine64)"
+wine_tool "$loader" >/dev/null || fail "Wine's $loader is not installed (scripts/setup.sh installs it)"
 wineserver=$(wine_tool wineserver) || fail "wineserver is not installed (apt-get install wine64)"
-command -v x86_64-w64-mingw32-g++-posix >/dev/null \
-    || fail "the cross compiler is not installed (apt-get install g++-mingw-w64-x86-64-posix)"
+command -v "$triple-g++-posix" >/dev/null \
+    || fail "the cross compiler $triple-g++-posix is not installed (scripts/setup.sh installs it)"
 
 # Headless and quiet: no X server, no prompt to install Mono or Gecko, no menu
 # entries written for the desktop, no debug chatter.
@@ -102,6 +120,8 @@ make_prefix() {
     started=$(now)
     LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$wine" wineboot --init </dev/null >"$boot_log" 2>&1 \
         || return
+    # Windows 7, the oldest the program runs on, whatever Wine's own default.
+    "$wine" winecfg /v win7 </dev/null >>"$boot_log" 2>&1 || return
     since "$started" >"$boot_time"
 }
 start_job "$build/wineboot.status" make_prefix
@@ -144,8 +164,8 @@ fi
 
 # --- 2. The Windows Qt, the whole program and its tests ------------------------
 started=$(now)
-qt=$("$root/scripts/windows-qt.sh" | tail -n 1)
-say "Windows Qt ready in $(since "$started") s: $qt"
+qt=$("$root/scripts/windows-qt.sh" --qt "$windows_qt" | tail -n 1)
+say "Windows Qt $windows_qt ready in $(since "$started") s: $qt"
 
 started=$(now)
 linux_program=()
@@ -153,8 +173,7 @@ if [ -n "${ZORVEL_LINUX_PROGRAM-}" ]; then
     linux_program=(-DZORVEL_LINUX_PROGRAM="$(realpath "$ZORVEL_LINUX_PROGRAM")")
 fi
 configure "$qt_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    "${linux_program[@]}"
+    "${qt_options[@]}" "${linux_program[@]}"
 cmake --build "$qt_build" -j "$jobs"
 say "whole cross build $(since "$started") s"
 

@@ -2,6 +2,7 @@
 #include "ui/AboutBox.h"
 
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 #include "ui/FontFamily.h"
 #include "ui/Pictures.h"
 #include "ui_AboutBox.h"
@@ -53,7 +54,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     setPalette(black);
 
     const std::string_view title = zorvel::AppTitle;
-    ui->ProductName->setText(u"Программа \"%1\""_s.arg(QString::fromUtf8(title)));
+    ui->ProductName->setText(u"Программа \"%1\""_s.arg(zorvel::fromUtf8(title)));
     // What a screen reader says as the box opens: the title without the
     // spaces that set it in the caption bar, and the box's own words, which
     // it would not read (it passes over a label of fewer than three words),

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AccessibleCommands.h"
 
+#include "qtcompat/QtCompat.h"
+#include "ui/AccessibleLineEdit.h"
+#include "ui/FeatureRow.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QToolButton>
 #include <QWindow>
 
@@ -16,13 +23,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The objects whose press opens a window that the command waits for: the
-// main window's print and About commands, and the preview's commands that
-// open a dialog, as menu items and as the toolbar's buttons.
+// The buttons whose press opens a window that the command waits for: the
+// main window's print button, and the preview's toolbar buttons of the
+// commands that open a dialog. (Every menu item's press is queued.)
 bool opensAWindow(const QObject *object)
 {
-    static const QStringList names {u"ButtonPrint"_s,      u"N1"_s,         u"About1"_s,
-                                    u"actionPrintSetup"_s, u"actionSave"_s, u"actionOpen"_s};
+    static const QStringList names {u"ButtonPrint"_s, u"actionPrintSetup"_s, u"actionSave"_s,
+                                    u"actionOpen"_s};
     if (names.contains(object->objectName()))
         return true;
     if (auto *button = qobject_cast<const QToolButton *>(object))
@@ -74,12 +81,17 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-// A menu item whose press triggers its action from the event loop, after the
-// menu it stands in has closed, as a click on it would.
-class QueuedMenuItem : public QAccessibleInterface, public QAccessibleActionInterface
+// A menu item: named without its mnemonic's mark, its shortcut told as
+// AT-SPI's key binding has it, "mnemonic;sequence;shortcut" with the shortcut
+// third, so that a screen reader says it with the item ("Печать Ctrl+P"):
+// Qt tells the shortcut alone, which Orca takes for the mnemonic and keeps
+// quiet. Its press triggers the action from the event loop, after the menu
+// it stands in has closed, as a click on it would; a press that opens a
+// window returns at once.
+class MenuItem : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    explicit QueuedMenuItem(QAction *action)
+    explicit MenuItem(QAction *action)
         : m_action(action)
     { }
 
@@ -114,7 +126,7 @@ public:
         case QAccessible::Name: {
             QString text = m_action->text();
             // The mnemonic's mark is for the eye only.
-            for (qsizetype i = 0; i < text.size(); ++i) {
+            for (zorvel::QtSize i = 0; i < text.size(); ++i) {
                 if (text.at(i) == u'&')
                     text.remove(i, 1);
             }
@@ -149,6 +161,8 @@ public:
         state.focusable = true;
         state.focused = owner->isVisible() && owner->activeAction() == m_action;
         state.hotTracked = state.focused;
+        state.checkable = m_action->isCheckable();
+        state.checked = m_action->isChecked();
         return state;
     }
 
@@ -158,7 +172,7 @@ public:
         if (actionName != pressAction() || !m_action || !m_action->isEnabled())
             return;
         // An open menu closes first, as it does on a click.
-        for (QObject *associated : m_action->associatedObjects()) {
+        for (QObject *associated : zorvel::associatedObjectsOf(*m_action)) {
             if (auto *owner = qobject_cast<QMenu *>(associated); owner && owner->isVisible())
                 owner->close();
         }
@@ -175,7 +189,7 @@ public:
     {
         if (!m_action || m_action->shortcut().isEmpty())
             return {};
-        return {m_action->shortcut().toString(QKeySequence::NativeText)};
+        return {u";;"_s + m_action->shortcut().toString(QKeySequence::NativeText)};
     }
 
 private:
@@ -183,7 +197,7 @@ private:
     {
         if (!m_action)
             return nullptr;
-        for (QObject *associated : m_action->associatedObjects()) {
+        for (QObject *associated : zorvel::associatedObjectsOf(*m_action)) {
             if (auto *owner = qobject_cast<QMenu *>(associated))
                 return owner;
         }
@@ -192,6 +206,12 @@ private:
 
     QPointer<QAction> m_action;
 };
+
+// The accessible parent of a feature row's caption or option: its row.
+QAccessibleInterface *rowOf(const QWidget *member)
+{
+    return QAccessible::queryAccessibleInterface(zorvel::FeatureRow::of(member));
+}
 
 // An option button: one of the three of its row, exactly one of which is
 // down, is a radio button to an assistive tool, not a check box. "Toggle"
@@ -204,17 +224,20 @@ public:
         : QAccessibleWidget(button, QAccessible::RadioButton)
     { }
 
-    // Named with its feature, "Лобные бугры: Не выражены": of the 120, forty
-    // read "Не учитывать" alone. The description keeps the feature's caption.
+    // Named by its own text alone, "Не выражены": its row, the parent, names
+    // the feature, which a screen reader says once, as the focus comes into
+    // the row.
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name && button()->accessibleName().isEmpty()) {
-            const QString feature = button()->accessibleDescription();
-            if (feature.isEmpty())
-                return button()->text();
-            return feature + (feature.endsWith(u':') ? u" "_s : u": "_s) + button()->text();
-        }
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
         return QAccessibleWidget::text(t);
+    }
+    QAccessibleInterface *parent() const override
+    {
+        if (QAccessibleInterface *row = rowOf(widget()))
+            return row;
+        return QAccessibleWidget::parent();
     }
     QAccessible::State state() const override
     {
@@ -233,6 +256,141 @@ public:
 
 private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+// A feature row: a group named by its caption, of the caption and the three
+// options, between the panel and them.
+class RowGroup : public QAccessibleObject
+{
+public:
+    explicit RowGroup(zorvel::FeatureRow *row)
+        : QAccessibleObject(row)
+    { }
+
+    QWindow *window() const override
+    {
+        QWidget *top = row()->caption()->window();
+        return top ? top->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(row()->parent());
+    }
+    int childCount() const override { return int(row()->members().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const auto members = row()->members();
+        if (index < 0 || index >= int(members.size()))
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(members[index]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        const auto members = row()->members();
+        for (int i = 0; i < int(members.size()); ++i) {
+            if (members[i] == child->object())
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        for (QWidget *member : row()->members()) {
+            if (member->hasFocus())
+                return QAccessible::queryAccessibleInterface(member);
+        }
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return row()->caption()->text().simplified();
+        return {};
+    }
+    QAccessible::Role role() const override { return QAccessible::Grouping; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !row()->caption()->isVisible();
+        return state;
+    }
+    QRect rect() const override
+    {
+        QRect area;
+        for (QWidget *member : row()->members()) {
+            if (member->isVisible())
+                area |= QRect(member->mapToGlobal(QPoint(0, 0)), member->size());
+        }
+        return area;
+    }
+    zorvel::AccessibleRelations relations(QAccessible::Relation match) const override
+    {
+        if (!(match & QAccessible::Label))
+            return {};
+        return {{QAccessible::queryAccessibleInterface(row()->caption()), QAccessible::Label}};
+    }
+
+private:
+    zorvel::FeatureRow *row() const { return static_cast<zorvel::FeatureRow *>(object()); }
+};
+
+// A panel: a named group of its rows (and its picture), not a bare frame;
+// the captions and options are its rows' children.
+class PanelGroup : public QAccessibleWidget
+{
+public:
+    explicit PanelGroup(QWidget *panel)
+        : QAccessibleWidget(panel, QAccessible::Grouping)
+    { }
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QObject *> all = children();
+        if (index < 0 || index >= all.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(all.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(children().indexOf(child->object())) : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        // The last made is on top: the picture under all, the rows over it.
+        const QList<QObject *> all = children();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(*it);
+            if (iface && !iface->state().invisible && iface->rect().contains(x, y))
+                return iface;
+        }
+        return nullptr;
+    }
+
+private:
+    // In the order they were made: a row stands where its caption was made.
+    QList<QObject *> children() const
+    {
+        QSet<const QObject *> inRows;
+        for (QObject *object : widget()->children()) {
+            if (auto *row = qobject_cast<zorvel::FeatureRow *>(object)) {
+                for (QWidget *member : row->members())
+                    inRows.insert(member);
+            }
+        }
+        QList<QObject *> found;
+        for (QObject *object : widget()->children()) {
+            if (qobject_cast<zorvel::FeatureRow *>(object)) {
+                found.append(object);
+            } else if (object->isWidgetType() && !static_cast<QWidget *>(object)->isWindow()
+                       && !inRows.contains(object)) {
+                found.append(object);
+            }
+        }
+        return found;
+    }
 };
 
 // A navigation button: a page tab, selected while its panel (or, for
@@ -275,10 +433,9 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
-// A feature row's caption: the label of its row's three options. Told to the
-// screen reader as their label, so that it does not read the captions of a
-// panel as loose text when the focus enters the panel; the options keep
-// their own names, which carry the caption already.
+// A feature row's caption: the label of its row, in which it stands first.
+// Told to the screen reader as the row's label, so that it does not read the
+// captions of a panel as loose text when the focus enters the panel.
 class RowCaption : public QAccessibleWidget
 {
 public:
@@ -292,21 +449,18 @@ public:
             return static_cast<QLabel *>(widget())->text().simplified();
         return QAccessibleWidget::text(t);
     }
-    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
-    relations(QAccessible::Relation match) const override
+    QAccessibleInterface *parent() const override
+    {
+        if (QAccessibleInterface *row = rowOf(widget()))
+            return row;
+        return QAccessibleWidget::parent();
+    }
+    zorvel::AccessibleRelations relations(QAccessible::Relation match) const override
     {
         auto found = QAccessibleWidget::relations(match);
-        if (!(match & QAccessible::Labelled) || !widget()->parentWidget())
-            return found;
-        const int feature
-            = widget()->objectName().mid(QStringView(u"FeatureCaption").size()).toInt();
-        // A caption is built together with its row's options, beside them on
-        // the same panel: where the caption is, so are they.
-        for (int option = 0; option < 3; ++option) {
-            auto *button = widget()->parentWidget()->findChild<QAbstractButton *>(
-                u"OptionButton%1"_s.arg(3 * feature + option), Qt::FindDirectChildrenOnly);
-            if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button))
-                found.append({iface, QAccessible::Labelled});
+        if (match & QAccessible::Labelled) {
+            if (QAccessibleInterface *row = rowOf(widget()))
+                found.append({row, QAccessible::Labelled});
         }
         return found;
     }
@@ -316,25 +470,33 @@ QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
 {
     if (!object)
         return nullptr;
+    // Every line edit of the program's windows and of Qt's dialogs in them:
+    // the fields, the expert's list's text, a file dialog's name.
+    if (key == u"QLineEdit"_s)
+        return zorvel::makeAccessibleLineEdit(static_cast<QLineEdit *>(object));
     if (key == u"zorvel::FeatureCaption"_s)
         return new RowCaption(static_cast<QLabel *>(object));
     if (key == u"zorvel::OptionButton"_s)
         return new OptionRadioButton(static_cast<QAbstractButton *>(object));
     if (key == u"QToolButton"_s && isNavigationButton(object))
         return new NavigationTab(static_cast<QAbstractButton *>(object));
-    // A panel is a named group of its rows, not a bare frame.
+    if (key == u"zorvel::FeatureRow"_s)
+        return new RowGroup(static_cast<zorvel::FeatureRow *>(object));
     if (key == u"QFrame"_s && isPanel(object))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
-    if (!opensAWindow(object))
-        return nullptr;
+        return new PanelGroup(static_cast<QWidget *>(object));
+    // Every command of a menu; a separator and a submenu's title stay Qt's.
     if (key == u"QAction"_s) {
         auto *action = static_cast<QAction *>(object);
-        for (QObject *associated : action->associatedObjects()) {
+        if (action->isSeparator() || action->menu())
+            return nullptr;
+        for (QObject *associated : zorvel::associatedObjectsOf(*action)) {
             if (qobject_cast<QMenu *>(associated))
-                return new QueuedMenuItem(action);
+                return new MenuItem(action);
         }
         return nullptr;
     }
+    if (!opensAWindow(object))
+        return nullptr;
     if (key == u"QToolButton"_s)
         return new QueuedPressButton(static_cast<QAbstractButton *>(object));
     return nullptr;

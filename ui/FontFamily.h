@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QFontDatabase>
+#include "qtcompat/QtCompat.h"
+
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -16,7 +17,7 @@ namespace zorvel {
 // work and changes no face.
 inline QString installedFamily(std::initializer_list<QString> families)
 {
-    const QStringList installed = QFontDatabase::families();
+    const QStringList installed = fontFamilies();
     for (const QString &family : families) {
         if (installed.contains(family))
             return family;

@@ -4,6 +4,7 @@
 // and back by F6, rows and options by the arrows, a mark by Space. The option
 // buttons stay out of the Tab chain and a click never moves the focus: the
 // keys give them the focus themselves.
+#include "qtcompat/QtCompat.h"
 #include "ui/ZorvelPolForm.h"
 #include "ui_ZorvelPolForm.h"
 #include "widgets/SpokenNotice.h"
@@ -35,16 +36,16 @@ void TZorvelPolForm::setUpKeys()
     // included, whose list would otherwise take Ctrl+PgDown as PgDown.
     const auto shortcut = [this](const char *name, const QKeySequence &key, auto handler) {
         auto *made = new QShortcut(key, this);
-        made->setObjectName(QLatin1StringView(name));
+        made->setObjectName(QLatin1String(name));
         made->setContext(Qt::WindowShortcut);
         connect(made, &QShortcut::activated, this, handler);
     };
-    shortcut("nextPanelKey", QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+    shortcut("nextPanelKey", keyWith(Qt::CTRL, Qt::Key_PageDown),
              [this] { showNeighbourPanel(1); });
-    shortcut("previousPanelKey", QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+    shortcut("previousPanelKey", keyWith(Qt::CTRL, Qt::Key_PageUp),
              [this] { showNeighbourPanel(-1); });
     shortcut("paneKey", QKeySequence(Qt::Key_F6), [this] { switchPane(); });
-    shortcut("paneBackKey", QKeySequence(Qt::SHIFT | Qt::Key_F6), [this] { switchPane(); });
+    shortcut("paneBackKey", keyWith(Qt::SHIFT, Qt::Key_F6), [this] { switchPane(); });
 
     // The options take their keys through eventFilter, installed as each
     // row is built (buildRows).
@@ -75,6 +76,9 @@ void TZorvelPolForm::switchPane()
 {
     if (focusedOption()) {
         QWidget *back = m_fieldBeforePanel ? m_fieldBeforePanel.data() : ui->ComboBox1;
+        // A number field left shows its start; typing goes on at its end.
+        if (auto *number = qobject_cast<QLineEdit *>(back))
+            number->end(false);
         back->setFocus(Qt::OtherFocusReason);
         return;
     }

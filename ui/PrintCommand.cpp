@@ -2,6 +2,7 @@
 // The print command: copies the heading, the window's fields, the counts and
 // every feature's mark and option text into the appendix page, then previews it.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRZorvelForm.h"
 #include "settings/SettingsKey.h"
 #include "ui/ZorvelPolForm.h"
@@ -38,9 +39,9 @@ void TZorvelPolForm::N1Click()
         const int mark = tag - zorvel::MarkTagBase;
         const int optionText = tag - zorvel::OptionTextTagBase;
         if (mark >= 0 && mark < zorvel::FeatureCount) {
-            label->setCaption(QString::fromUtf8(zorvel::MarkOf(m_state.FeatureOptions[mark])));
+            label->setCaption(zorvel::fromUtf8(zorvel::MarkOf(m_state.FeatureOptions[mark])));
         } else if (optionText >= 0 && optionText < zorvel::FeatureCount) {
-            label->setCaption(QString::fromUtf8(
+            label->setCaption(zorvel::fromUtf8(
                 zorvel::ReportTextOf(optionText, m_state.FeatureOptions[optionText])));
         }
         // StaticTag marks the static and the named labels; no other tag names a

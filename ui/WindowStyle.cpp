@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowStyle.h"
 
+#include "qtcompat/QtCompat.h"
 #include "widgets/ReadImage.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
@@ -23,7 +25,7 @@ namespace {
 // The menu bar's extension button is made with every menu bar and shown only
 // when the menus do not fit, which this window's never fail to do: its arrow
 // need not be read at every start.
-class ReadWhenUsed : public QIconEngine
+class ReadWhenUsed : public zorvel::IconEngine
 {
 public:
     explicit ReadWhenUsed(std::function<QIcon()> read)
@@ -41,7 +43,7 @@ public:
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        return zorvel::iconPixmap(icon(), size, scale, mode, state);
     }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -91,17 +93,28 @@ public:
         } else {
             return QProxyStyle::standardIcon(which, option, widget);
         }
-        return QIcon(new ReadWhenUsed([pattern, sizes] {
-            QIcon icon;
-            for (const int size : sizes) {
-                const QPixmap pixmap = zorvel::readWithoutProbing(
-                    u":/qt-project.org/styles/commonstyle/images/"_s + pattern.arg(size));
-                if (!pixmap.isNull())
-                    icon.addPixmap(pixmap);
-            }
-            return icon;
-        }));
+        // One icon for each arrow, however many bars ask: the style keeps the
+        // pixmaps it draws an icon with in the application's pixmap cache
+        // under that icon's own key, and an arrow made anew for each bar left
+        // a fresh set there with every preview whose toolbar does not fit.
+        QIcon &arrow = m_arrows[pattern];
+        if (arrow.isNull()) {
+            arrow = QIcon(new ReadWhenUsed([pattern, sizes] {
+                QIcon icon;
+                for (const int size : sizes) {
+                    const QPixmap pixmap = zorvel::readWithoutProbing(
+                        u":/qt-project.org/styles/commonstyle/images/"_s + pattern.arg(size));
+                    if (!pixmap.isNull())
+                        icon.addPixmap(pixmap);
+                }
+                return icon;
+            }));
+        }
+        return arrow;
     }
+
+private:
+    mutable QHash<QString, QIcon> m_arrows;
 };
 
 } // namespace
@@ -114,7 +127,7 @@ void installWindowStyle()
     if (!current || dynamic_cast<WindowStyle *>(current))
         return;
     // The same style as the platform chose, made anew: the proxy owns its base.
-    if (QStyle *base = QStyleFactory::create(current->name()))
+    if (QStyle *base = QStyleFactory::create(styleName(*current)))
         QApplication::setStyle(new WindowStyle(base));
 }
 

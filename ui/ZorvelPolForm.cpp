@@ -3,16 +3,20 @@
 
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 #include "settings/SettingsKey.h"
 #include "ui/AboutBox.h"
 #include "ui/DownButton.h"
 #include "ui/FeatureCaption.h"
+#include "ui/FeatureRow.h"
 #include "ui/FontFamily.h"
+#include "ui/KeysDialog.h"
 #include "ui/OptionButton.h"
 #include "ui/Pictures.h"
 #include "ui/RowGeometry.h"
 #include "ui/ScreenPlace.h"
 #include "ui_ZorvelPolForm.h"
+#include "widgets/MenuBarKey.h"
 #include "widgets/SpokenNotice.h"
 
 #include <QAbstractItemView>
@@ -140,8 +144,8 @@ void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 QString navigationCaption(int tag)
 {
     if (tag == static_cast<int>(Panel::Brain))
-        return QString::fromUtf8(panelInfoOf(Panel::Lob).sectionCaption);
-    return QString::fromUtf8(panelInfoOf(static_cast<Panel>(tag)).navigationCaption);
+        return zorvel::fromUtf8(panelInfoOf(Panel::Lob).sectionCaption);
+    return zorvel::fromUtf8(panelInfoOf(static_cast<Panel>(tag)).navigationCaption);
 }
 
 // A panel frame that has its rows built (buildRows, which builds them once)
@@ -188,7 +192,7 @@ TZorvelPolForm::TZorvelPolForm(const SettingsKey &settings, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString::fromUtf8(AppTitle));
+    setWindowTitle(zorvel::fromUtf8(AppTitle));
     setWindowIcon(programIcon());
 
     setUpHeader();
@@ -249,9 +253,10 @@ void TZorvelPolForm::setUpPanels()
     for (const PanelInfo &info : panelCatalogue()) {
         const int number = static_cast<int>(info.panel);
         auto *panel = new PanelFrame(ui->ClientArea, [this, number] { buildRows(number); });
-        panel->setObjectName(QString::fromUtf8(info.objectName));
-        panel->setAccessibleName(QString::fromUtf8(info.navigationCaption));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setObjectName(zorvel::fromUtf8(info.objectName));
+        panel->setAccessibleName(zorvel::fromUtf8(info.navigationCaption));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
         panel->setLineWidth(1);
         panel->setGeometry(0, PanelTop, ClientWidth, PanelHeight);
         auto *image = new QLabel(panel);
@@ -286,15 +291,15 @@ void TZorvelPolForm::buildRows(int panelNumber)
         return;
     QFrame *panel = panelOf(panelNumber);
     const QFont captionFont = timesBold(OptionCaptionPixels);
-    const QString notCounted = QString::fromUtf8(NotCountedCaption);
+    const QString notCounted = zorvel::fromUtf8(NotCountedCaption);
     for (const RowGeometry &row : rowGeometries()) {
         const Feature &feature = FeatureCatalogue()[row.feature];
         if (static_cast<int>(feature.panel) != panelNumber)
             continue;
-        const QString caption = QString::fromUtf8(feature.screenCaption);
+        const QString caption = zorvel::fromUtf8(feature.screenCaption);
 
         auto *label
-            = new FeatureCaption(caption, QString::fromUtf8(feature.screenCaptionWhite), panel);
+            = new FeatureCaption(caption, zorvel::fromUtf8(feature.screenCaptionWhite), panel);
         label->setObjectName(u"FeatureCaption%1"_s.arg(row.feature));
         label->setFont(captionFont);
         label->place(QPoint(7, row.captionTop), row.captionWidth, row.captionLines,
@@ -308,15 +313,11 @@ void TZorvelPolForm::buildRows(int panelNumber)
         };
         const ButtonCell notCountedCell {row.notCountedX, NotCountedWidth};
         const std::array<Option, OptionCount> options {{
-            {OptionMale, row.male, row.topOf(row.male), QString::fromUtf8(feature.maleButton)},
+            {OptionMale, row.male, row.topOf(row.male), zorvel::fromUtf8(feature.maleButton)},
             {OptionFemale, row.female, row.topOf(row.female),
-             QString::fromUtf8(feature.femaleButton)},
+             zorvel::fromUtf8(feature.femaleButton)},
             {OptionNotCounted, notCountedCell, row.notCountedTopOrRow(), notCounted},
         }};
-        // Says which feature an option belongs to: the buttons of many rows
-        // read "Имеется".
-        const QString description = caption.simplified();
-
         auto *group = new QButtonGroup(this);
         auto &keyRow = m_rows[panelNumber - 1].emplace_back();
         for (const Option &option : options) {
@@ -334,7 +335,6 @@ void TZorvelPolForm::buildRows(int panelNumber)
             button->setAutoRaise(true);
             button->setFocusPolicy(Qt::NoFocus);
             button->setGeometry(option.cell.x, option.top, option.cell.width, option.cell.height);
-            button->setAccessibleDescription(description);
             // A row built late shows the mark the assessment already holds.
             button->setChecked(m_state.FeatureOptions[row.feature] == option.value);
             // The arrows and Tab on an option (optionKey).
@@ -342,15 +342,21 @@ void TZorvelPolForm::buildRows(int panelNumber)
             group->addButton(button, tag);
         }
         onButtonDown(group, this, [this](int tag) { ButtonSelectClick(tag); });
+        // Says which feature an option belongs to (the buttons of many rows
+        // read "Имеется"), once for the row.
+        new FeatureRow(row.feature, label, keyRow, panel);
     }
     // An assistive tool that already knows the panel hears of its new rows,
-    // as it would of any widget made while it runs.
+    // as it would of any widget made while it runs: the rows first, the
+    // groups their captions and options go in.
     if (QAccessible::isActive()) {
-        for (QObject *child : panel->children()) {
-            if (child->inherits("zorvel::FeatureCaption")
-                || child->inherits("zorvel::OptionButton")) {
-                QAccessibleEvent created(child, QAccessible::ObjectCreated);
-                QAccessible::updateAccessibility(&created);
+        for (const char *kind :
+             {"zorvel::FeatureRow", "zorvel::FeatureCaption", "zorvel::OptionButton"}) {
+            for (QObject *child : panel->children()) {
+                if (child->inherits(kind)) {
+                    QAccessibleEvent created(child, QAccessible::ObjectCreated);
+                    QAccessible::updateAccessibility(&created);
+                }
             }
         }
     }
@@ -394,7 +400,7 @@ void TZorvelPolForm::setUpResultStrip()
     }
 
     // A name longer than the field shows from its beginning, not its end.
-    connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this,
+    connect(ui->ComboBox1, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this] { ui->ComboBox1->lineEdit()->setCursorPosition(0); });
     // An assistive tool picks a name by selecting it in the closed list;
     // the open list keeps its own way (Return or a click picks).
@@ -441,6 +447,12 @@ void TZorvelPolForm::setUpMenu()
     connect(ui->N1, &QAction::triggered, this, &TZorvelPolForm::N1Click);
     connect(ui->ExitItem, &QAction::triggered, this, &TZorvelPolForm::ExitItemClick);
     connect(ui->About1, &QAction::triggered, this, &TZorvelPolForm::About1Click);
+    ui->KeysItem->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(ui->KeysItem, &QAction::triggered, this, &TZorvelPolForm::KeysItemClick);
+    addMenuBarKey(this);
+    // Ctrl+R beside F12 for a keyboard whose F keys need Fn.
+    ui->ResultItem->setShortcuts({QKeySequence(Qt::Key_F12), keyWith(Qt::CTRL, Qt::Key_R)});
+    connect(ui->ResultItem, &QAction::triggered, this, &TZorvelPolForm::ResultItemClick);
 }
 
 QFrame *TZorvelPolForm::panelOf(int panelNumber) const
@@ -480,6 +492,24 @@ bool TZorvelPolForm::eventFilter(QObject *watched, QEvent *event)
         m_lateFocusReason = static_cast<QFocusEvent *>(event)->reason();
         QMetaObject::invokeMethod(this, &TZorvelPolForm::handOnFocusIn, Qt::QueuedConnection);
         return true;
+    } else if (event->type() == QEvent::FocusOut
+               && (watched == ui->EditPril || watched == ui->EditExpertiz)) {
+        // A number wider than its field shows from its start once the field
+        // is left ("345/2027", not "5/2027"), but not while the window is
+        // merely away: the caret waits where the expert left it. Moved once
+        // the focus has been told to be elsewhere, so that a screen reader
+        // takes the move for no word of the field's.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            const QPointer<QLineEdit> field = static_cast<QLineEdit *>(watched);
+            QMetaObject::invokeMethod(
+                this,
+                [field] {
+                    if (field && !field->hasFocus())
+                        field->setCursorPosition(0);
+                },
+                Qt::QueuedConnection);
+        }
     } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
                && watched == m_lateFocusIn) {
         // A key typed at once still finds the field as a focus-in leaves it.
@@ -520,7 +550,7 @@ void TZorvelPolForm::FormCreate()
         ui->ComboBox1->addItem(QString::fromStdString(name));
 
     // One decoded picture, shared by all eight panels.
-    const QPixmap picture = m_panelImages[0]->pixmap();
+    const QPixmap picture = pixmapOf(*m_panelImages[0]);
     for (int i = 1; i < PanelCount; ++i)
         m_panelImages[i]->setPixmap(picture);
 
@@ -575,12 +605,38 @@ void TZorvelPolForm::ButtonSelectClick(int tag)
         return;
     m_state.SelectOption(tag);
     const double koef = m_state.ComputeKoef();
-    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    const std::string separator = decimalPoint(QLocale::system()).toStdString();
     ui->LabelKoef->setText(QString::fromStdString(AssessmentState::KoefText(koef, separator)));
-    ui->LabelSex->setText(QString::fromUtf8(AssessmentState::VerdictLetter(koef)));
+    ui->LabelSex->setText(zorvel::fromUtf8(AssessmentState::VerdictLetter(koef)));
+    m_marked[FeatureOfTag(tag)] = true;
     // Whichever way the mark came, by a key, a click or an assistive tool.
-    m_notice->say(u"%1 %2, %3%4"_s.arg(ui->Label1->text(), ui->LabelSex->text(),
-                                       ui->Label13->text(), ui->LabelKoef->text()));
+    m_notice->say(resultText(false));
+}
+
+QString TZorvelPolForm::resultText(bool withMarked) const
+{
+    // The counts under the names the printed page gives them.
+    QString text = u"%1 %2, %3%4, Муж: %5, Жен: %6, Неопр: %7"_s.arg(
+        ui->Label1->text(), ui->LabelSex->text(), ui->Label13->text(), ui->LabelKoef->text(),
+        QString::number(m_state.CountMen), QString::number(m_state.CountWom),
+        QString::number(m_state.CountUnknown));
+    if (withMarked) {
+        const auto marked = std::count(m_marked.begin(), m_marked.end(), true);
+        text += u", отмечено признаков: %1 из %2"_s.arg(marked).arg(FeatureCount);
+    }
+    return text;
+}
+
+void TZorvelPolForm::KeysItemClick()
+{
+    if (!m_keys)
+        m_keys = new KeysDialog(this);
+    m_keys->exec();
+}
+
+void TZorvelPolForm::ResultItemClick()
+{
+    m_notice->say(resultText(true));
 }
 
 void TZorvelPolForm::ExitItemClick()

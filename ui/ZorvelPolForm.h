@@ -19,6 +19,7 @@ namespace Ui {
 class TZorvelPolForm;
 }
 namespace zorvel {
+class KeysDialog;
 class SettingsKey;
 class SpokenNotice;
 
@@ -58,6 +59,14 @@ public:
     void N1Click();
     void ExitItemClick();
     void About1Click();
+    // "Клавиши" in the help menu, F1: the list of the program's keys.
+    void KeysItemClick();
+    // "Результат" in the help menu, F12 and Ctrl+R: says the whole result.
+    void ResultItemClick();
+
+    // The result as a screen reader says it: ПОЛ and ДК, the three counts,
+    // and, with `withMarked`, how many of the 40 rows the expert has marked.
+    QString resultText(bool withMarked) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -93,6 +102,9 @@ private:
     std::unique_ptr<Ui::TZorvelPolForm> ui;
     const zorvel::SettingsKey &m_settings;
     zorvel::AssessmentState m_state;
+    // The rows the expert has marked, "Не учитывать" included: every row
+    // starts as "Не учитывать" without a mark.
+    std::array<bool, zorvel::FeatureCount> m_marked {};
 
     std::array<QFrame *, zorvel::PanelCount> m_panels {};
     std::array<QLabel *, zorvel::PanelCount> m_panelImages {};
@@ -105,6 +117,8 @@ private:
     std::array<QAbstractButton *, zorvel::OptionTagCount> m_options {};
     // Says the result after a mark, and the panel a key showed.
     zorvel::SpokenNotice *m_notice = nullptr;
+    // Made at the first F1.
+    zorvel::KeysDialog *m_keys = nullptr;
     // A line edit's focus-in, handed on late (see eventFilter).
     void handOnFocusIn();
     QPointer<QWidget> m_lateFocusIn;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/SpokenNotice.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 

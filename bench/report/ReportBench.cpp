@@ -2,6 +2,7 @@
 // What the print path costs once the labels are filled: taking the page from
 // the labels, laying out and painting its 147 texts at printer resolution, and
 // one whole page written to a PDF file.
+#include "qtcompat/QtCompat.h"
 #include "report/QRZorvelForm.h"
 
 #include <QFile>

@@ -3,6 +3,7 @@
 // empty window of the main window's client size at the main window's place,
 // ended after its first paint exactly as the program's start-up run is.
 #include "bench/startup/FirstPaintExit.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QApplication>
 #include <QLabel>

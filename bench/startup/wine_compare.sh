@@ -10,9 +10,11 @@
 #
 #   bench/startup/wine_compare.sh [RUNS]      (15 by default)
 #
-# Needs what scripts/wine-tests.sh needs (wine64, the mingw-w64 compiler, the
-# Windows Qt it builds once) and the native build-bench/ folder's driver
-# (bench/README.md).
+# ZORVEL_WINDOWS_QT picks the Windows program as scripts/wine-tests.sh does:
+# 5 (the default, the 32-bit program) or 6 (64-bit).
+# Needs what scripts/wine-tests.sh needs (wine64 and 32-bit Wine, the mingw-w64
+# compiler, the Windows Qt it builds once) and the native build-bench/
+# folder's driver (bench/README.md).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -27,12 +29,23 @@ fail() {
 }
 # shellcheck source-path=SCRIPTDIR source=../../tests/wine/wine-tool.sh
 . "$root/tests/wine/wine-tool.sh"
-wine=$(wine_tool wine64) || fail "wine64 is not installed (apt-get install wine64)"
+windows_qt=${ZORVEL_WINDOWS_QT:-5}
+case $windows_qt in
+5) toolchain=mingw-w64-i686.cmake loader=wine qt_options=(-DZORVEL_QT_MAJOR=5) ;;
+6) toolchain=mingw-w64-x86_64.cmake loader=wine64
+    qt_options=(-DZORVEL_QT_MAJOR=6 -DQT_HOST_PATH=/usr
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) ;;
+*) fail "ZORVEL_WINDOWS_QT is 5 or 6, not $windows_qt" ;;
+esac
+# The prefix is a 64-bit Windows, made by wine64; the programs start under the
+# loader of their own kind.
+wine64=$(wine_tool wine64) || fail "wine64 is not installed (apt-get install wine64)"
+wine=$(wine_tool "$loader") || fail "Wine's $loader is not installed (scripts/setup.sh installs it)"
 wineserver=$(wine_tool wineserver) || fail "wineserver is not installed (apt-get install wine64)"
 [ -x "$driver" ] || fail "no driver at $driver: build build-bench first (bench/README.md)"
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (apt-get install xvfb)"
 
-qt=$("$root/scripts/windows-qt.sh" | tail -n 1)
+qt=$("$root/scripts/windows-qt.sh" --qt "$windows_qt" | tail -n 1)
 mkdir -p "$build"
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
@@ -40,9 +53,8 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
 fi
 # Release, as the installer's zorvel.exe is built (scripts/wine-tests.sh).
 cmake -S "$root" -B "$build" "${generator[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$qt" "${qt_options[@]}" \
     -DZORVEL_BUILD_TESTS=OFF -DZORVEL_BUILD_BENCH=ON >"$build/configure.log" 2>&1 \
     || { cat "$build/configure.log" >&2; fail "configuring $build failed"; }
 cmake --build "$build" --target startup_minimal startup_zorvel >/dev/null \
@@ -89,7 +101,7 @@ export DISPLAY=$display
 
 # One server for the whole run, as the experts' session keeps Windows running.
 "$wineserver" -p
-"$wine" wineboot --init </dev/null >"$WINEPREFIX.boot.log" 2>&1 \
+{ "$wine64" wineboot --init && "$wine64" winecfg /v win7; } </dev/null >"$WINEPREFIX.boot.log" 2>&1 \
     || { cat "$WINEPREFIX.boot.log" >&2; fail "making the Wine prefix failed"; }
 rm -f "$WINEPREFIX.boot.log"
 

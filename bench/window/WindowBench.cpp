@@ -3,6 +3,7 @@
 // to ДК and the verdict shown, and the print command, from the menu to the
 // first page painted in its preview. The real windows, on Qt's offscreen
 // platform unless another is given, with a settings folder of their own.
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "settings/SettingsKey.h"

@@ -57,8 +57,11 @@ else
     fail "$qt/bin has neither Qt5Core.dll nor Qt6Core.dll"
 fi
 qtdlls=("$qt"/bin/Qt${qtmajor}{Core,Gui,Widgets,PrintSupport}.dll)
+# Qt 5 reaches the Windows spooler through a plug-in; Qt 6 has it built in.
+printsupport=()
+[ "$qtmajor" = 6 ] || printsupport=("$qt/plugins/printsupport/windowsprintersupport.dll")
 shipped=(
-    "$bin/zorvel.exe" "${qtdlls[@]}"
+    "$bin/zorvel.exe" "${qtdlls[@]}" "${printsupport[@]}"
     "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/styles/qwindowsvistastyle.dll"
     "$qt/translations/qtbase_ru.qm" "$icon"
 )
@@ -103,6 +106,16 @@ mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$bin/zorvel.exe" "${qtdlls[@]}" "$icon" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+if [ ${#printsupport[@]} -gt 0 ]; then
+    mkdir -p "$stage/printsupport"
+    cp "${printsupport[@]}" "$stage/printsupport/"
+    # Qt 5's own Windows font engine tells faces apart by their unique names,
+    # and writes every style of a family whose styles share one in one font
+    # into the saved page; its glyph advances are also not the ones the Linux
+    # program lays the page out with. Its FreeType engine reads the font files
+    # themselves, as the Linux program does. Qt reads qt.conf beside the program.
+    printf '[Platforms]\r\nWindowsArguments = fontengine=freetype\r\n' >"$stage/qt.conf"
+fi
 cp "$qt/translations/qtbase_ru.qm" "$stage/translations/"
 (cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Arch="$arch" -D QtMajor="$qtmajor" \
     -o "$stage/zorvel.msi" "$here/zorvel.wxs") \
@@ -131,6 +144,20 @@ attributes=$(msiinfo export "$db" Component | awk -F'\t' '$1 == "SettingsDefault
 condition='NOT (ZORVEL_HAS_TITLE OR ZORVEL_HAS_NAME1 OR ZORVEL_HAS_NAME2 OR ZORVEL_HAS_NAME3 OR ZORVEL_HAS_NAME4)'
 msibuild "$db" -q "UPDATE \`Component\` SET \`Attributes\` = $((attributes | 16)), \`Condition\` = '$condition' WHERE \`Component\` = 'SettingsDefaults'" \
     || fail "making the settings component permanent failed"
+# A major upgrade also over a product of the same version: wixl has no
+# AllowSameVersionUpgrades. The 32-bit program's first release carries the
+# version of the 64-bit one it replaces, and the two would otherwise stand
+# side by side; VersionMax inclusive (512) beside MigrateFeatures (1).
+# The attributes are part of the row's key: the row goes and comes back.
+upgrade=$(msiinfo export "$db" Upgrade | tr -d '\r' \
+    | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" && $2 == "" && $4 == "" && $6 == "" { print $1 " " $3 }')
+read -r code versionMax <<<"$upgrade"
+[ -n "$code" ] && [ -n "$versionMax" ] || fail "the Upgrade table's row for the upgrade is not wixl's"
+msibuild "$db" -q "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'" \
+    && msibuild "$db" -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$code', '$versionMax', 513, 'WIX_UPGRADE_DETECTED')" \
+    || fail "letting the upgrade replace the same version failed"
+[ "$(msiinfo export "$db" Upgrade | awk -F'\t' '$7 ~ /^WIX_UPGRADE_DETECTED/ { print $5 }')" = 513 ] \
+    || fail "the upgrade does not replace the same version"
 for table in Property Feature Shortcut LaunchCondition Registry; do
     if msiinfo export "$db" "$table" | grep -q 'ru:'; then
         fail "a Russian text of the $table table is missing from texts.sql"

@@ -2,6 +2,7 @@
 // The built program asked what it is, and started where it cannot run: it
 // answers or ends with one line of its own, never with Qt's abort, and never
 // writes the machine's settings meanwhile.
+#include "qtcompat/QtCompat.h"
 #include "tests/support/RequiredSkip.h"
 
 #include <QDir>

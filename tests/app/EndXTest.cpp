@@ -9,6 +9,7 @@
 // The test starts an Xvfb of its own; where none can start it reports itself
 // skipped (exit code 77), or failed where every test is required.
 #include "app/Startup.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/support/PrivateX.h"
 #include "tests/support/RequiredSkip.h"
 #include "tests/support/SettingsRoot.h"
@@ -61,7 +62,7 @@ void EndXTest::endOfTheRun()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(ChildVariable), keys.isEmpty() ? u"none"_s : keys);
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForFinished(60'000));
     const QByteArray output = child.readAllStandardOutput();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,

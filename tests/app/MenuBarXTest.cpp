@@ -9,6 +9,7 @@
 // Skipped (exit code 77) where no Xvfb or no dbus-daemon can start, or failed
 // where every test is required.
 #include "app/ProgramWindows.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/support/PrivateX.h"
 #include "tests/support/RequiredSkip.h"
 #include "tests/support/SettingsRoot.h"

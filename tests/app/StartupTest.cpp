@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "settings/FileSettingsKey.h"
@@ -103,7 +104,7 @@ void StartupTest::settingsLine()
     QByteArray written;
     char buffer[512];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, diagnostics)) > 0;)
-        written.append(buffer, qsizetype(n));
+        written.append(buffer, zorvel::QtSize(n));
     std::fclose(diagnostics);
 
     if (reason.isEmpty())
@@ -139,7 +140,7 @@ void StartupTest::firstStartSeedsAndListsTheDefaultNames()
     QVERIFY(windowsInOrder);
     QStringList defaults;
     for (const auto name : zorvel::DefaultExpertNames)
-        defaults << QString::fromUtf8(name);
+        defaults << zorvel::fromUtf8(name);
     QCOMPARE(listed, defaults);
     QCOMPARE(field, defaults.first());
     QCOMPARE(title, u"Зорвел"_s);

@@ -13,6 +13,7 @@
 // skipped (exit code 77), or fails where every test is required.
 #include "app/FontWarmUp.h"
 #include "app/Startup.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/support/PrivateX.h"
 #include "tests/support/RequiredSkip.h"
 #include "tests/support/SettingsRoot.h"
@@ -111,7 +112,7 @@ void ThreadProcessorsXTest::everyThreadKeepsTheProcessorsOfTheStart()
     }
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForFinished(60'000));
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              child.readAllStandardError().constData());

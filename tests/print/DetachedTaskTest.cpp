@@ -9,6 +9,8 @@
 // fails there.
 #include "print/DetachedTask.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <atomic>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
@@ -93,7 +94,7 @@ void PrintCommandTest::rightAfterStart()
     QCOMPARE(report.QRLabelUnknown->caption(), u"40"_s);
     QCOMPARE(report.QRLabelDK->caption(), u"0"_s);
     QCOMPARE(report.QRLabelSex->caption(), u"Н"_s);
-    QCOMPARE(report.QRLabelTit->caption(), QString::fromUtf8(zorvel::DefaultTitle));
+    QCOMPARE(report.QRLabelTit->caption(), zorvel::fromUtf8(zorvel::DefaultTitle));
     QCOMPARE(report.QRLabelPril->caption(), QString());
     QCOMPARE(report.QRLabelExp->caption(), QString());
     QCOMPARE(report.QRLabelFio->caption(), QString());
@@ -141,7 +142,7 @@ void PrintCommandTest::heading_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("heading");
 
-    const QString designed = QString::fromUtf8(zorvel::DefaultTitle);
+    const QString designed = zorvel::fromUtf8(zorvel::DefaultTitle);
     const QString long259 = QString(259, QChar(0x0416));
     QTest::newRow("no settings") << false << QByteArray() << designed;
     QTest::newRow("present") << true << QByteArray("Title=Своё бюро, отдел; №1\n")

@@ -6,6 +6,7 @@
 #include "print/CupsLibrary.h"
 #include "print/DetachedTask.h"
 #include "print/Printers.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelPolForm.h"
@@ -32,7 +33,7 @@ QStringList mapped(const QStringList &parts)
         qFatal("cannot read /proc/self/maps");
     QSet<QString> files;
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        const qsizetype at = line.indexOf('/');
+        const zorvel::QtSize at = line.indexOf('/');
         if (at < 0)
             continue;
         const QString file = QString::fromLocal8Bit(line.mid(at));

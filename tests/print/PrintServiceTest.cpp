@@ -16,6 +16,7 @@
 #include "print/DetachedTask.h"
 #include "print/PrintJob.h"
 #include "print/Printers.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/print/FaultyCups.h"
@@ -70,7 +71,7 @@ constexpr char PrintedVariable[] = "ZORVEL_PRINT_TEST_PRINTED";
 
 QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 {
-    auto *action = window->findChild<QAction *>(QLatin1StringView(name));
+    auto *action = window->findChild<QAction *>(QLatin1String(name));
     if (!action)
         qFatal("no action %s in the preview", name);
     return action;

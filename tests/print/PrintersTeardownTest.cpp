@@ -8,6 +8,7 @@
 //   test_print_teardown
 #include "print/DetachedTask.h"
 #include "print/Printers.h"
+#include "qtcompat/QtCompat.h"
 
 #include <QApplication>
 #include <chrono>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/print/PrivateCups.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -56,7 +58,7 @@ char processState(qint64 pid)
         return 0;
     // "pid (name) S ...": the name may hold spaces and parentheses.
     const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
+    const QtSize end = line.lastIndexOf(')');
     return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 0;
 }
 

@@ -87,9 +87,17 @@ def strip(frame):
     return labels[names.index("ПОЛ:") + 1].name, labels[names.index("ДК=") + 1].name
 
 
-def option(frame, feature_caption, name):
+def row(frame, feature_caption):
+    """A feature row: the group named by its caption, of the caption and its options."""
     for node in walk(frame):
-        if node.description == feature_caption and node.name == f"{feature_caption} {name}":
+        if node.getRoleName() == "panel" and node.name == feature_caption:
+            return node
+    fail(f"no row {feature_caption!r}")
+
+
+def option(frame, feature_caption, name):
+    for node in row(frame, feature_caption):
+        if node is not None and node.getRoleName() == "radio button" and node.name == name:
             return node
     fail(f"no option button {name!r} for {feature_caption!r}")
 
@@ -120,10 +128,10 @@ def click(node):
 def dump(frame, title):
     verdict, koef = strip(frame)
     note(f"--- {title}: strip ПОЛ: {verdict!r} ДК= {koef!r}")
-    for node in walk(frame):
-        if node.description == "Лобные бугры:":
+    for node in row(frame, "Лобные бугры:"):
+        if node is not None and node.getRoleName() == "radio button":
             state = "checked" if has(node, pyatspi.STATE_CHECKED) else "unchecked"
-            note(f"    {node.getRoleName()} {node.name!r} ({node.description}) {state}")
+            note(f"    {node.getRoleName()} {node.name!r} ({node.parent.name}) {state}")
 
 
 def expect_strip(frame, verdict, koef, after):
@@ -180,11 +188,11 @@ if any(showing(b) for b in bones):
 if has(named(frame, "Мозговой отдел"), pyatspi.STATE_CHECKED):
     fail("Мозговой отдел is still down")
 rows = [n for n in walk(frame) if n.getRoleName() in ("check box", "radio button")
-        and n.description and showing(n)]
+        and n.parent.getRoleName() == "panel" and n.parent.name and showing(n)]
 if not rows:
     fail("no option button shows on the facial section's panel")
 first = rows[0]
-note(f"facial section: first row {first.description!r}, option {first.name!r}")
+note(f"facial section: first row {first.parent.name!r}, option {first.name!r}")
 act(first, "Toggle")
 expect_strip(frame, "Н", "0", "a male-type mark on the facial section")
 act(named(frame, "Мозговой отдел"), "Toggle")

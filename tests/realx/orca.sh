@@ -5,11 +5,14 @@
 # buses, openbox, speech-dispatcher speaking through libao's null driver), and
 # what it says read from its debug log's "SPEECH OUTPUT:" lines. Driven by
 # keys only; after each key the words the user must hear are waited for:
-# the fields' names on the first Tab into them, the panel's name and the
-# feature with its option when an option gets the focus, the new ПОЛ and ДК
-# after Space, the panel's name after Ctrl+PgDown from a panel and from a
-# field, the preview told apart from the main window, and the page's heading
-# and a row when Orca's flat review reads the previewed page.
+# the fields' names on the first Tab into them, the numbers typed into them
+# read whole, the panel's name, the feature once as the focus comes into its
+# row and then the options alone, the new ПОЛ, ДК and counts after Space,
+# the whole result on F12, the menu by F10 with each command's shortcut, the
+# keys' list on F1, the panel's name after Ctrl+PgDown from a panel and from
+# a field, the preview told apart from the main window, the page's heading
+# and a row when Orca's flat review reads the previewed page, and the
+# preview's menu.
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
@@ -36,7 +39,7 @@ outer() {
     binary=$1
     need_program "$binary"
     need_tools Xvfb xdotool xprop openbox orca speech-dispatcher dbus-launch dbus-send unshare \
-        mount mountpoint timeout
+        mount mountpoint timeout localedef
     launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
     run_private orca "$binary" "$launcher"
 }
@@ -73,6 +76,24 @@ press() {
         | sed "s/.*SPEECH OUTPUT: //; s/{'established.*//; s/^/orca:   $keyName: /"
 }
 
+# said_times N TEXT COUNT WHEN: fails unless COUNT of the lines Orca has said
+# after its first N hold TEXT, a moment after the last of them (what Orca
+# says for one event comes at once).
+said_times() {
+    sleep 0.5
+    times=$(grep -a 'SPEECH OUTPUT:' "$speech" | tail -n +$(($1 + 1)) | grep -cF -- "$2") || true
+    [ "$times" -eq "$3" ] || fail "Orca said \"$2\" $times times $4, not $3"
+}
+
+# type_in TEXT: types TEXT into the field with the focus, then waits for
+# Orca to echo its last character.
+type_in() {
+    before=$(spoken)
+    drive type --delay 40 "$1"
+    last=$(printf '%s' "$1" | tail -c 1)
+    wait_for 20 "Orca to echo \"$last\" of $1" said_since "$before" "'$last '"
+}
+
 # The EXIT trap: Orca and openbox go first, then what xsession.sh started.
 # Everything else of the session (buses, speech-dispatcher) ends with the
 # process namespace.
@@ -89,7 +110,14 @@ inner() {
     launcher=$3
 
     private_session "$work" orca
-    mkdir -p "$work/out" "$work/prefs"
+    mkdir -p "$work/out" "$work/prefs" "$work/locale"
+    # Russian as a blind expert's machine has it: without the locale in the C
+    # library, Orca speaks its role words in English and asks for an English
+    # voice, which spells Cyrillic letter by letter. Compiled for this run
+    # alone, never into the machine's locales.
+    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >"$work/localedef.log" 2>&1 \
+        || skip "the ru_RU.UTF-8 locale cannot be compiled (localedef; Debian's locales)"
+    export LOCPATH="$work/locale"
     speech=$work/orca-debug.log
     log=$work/zorvel.log
     xserver=
@@ -142,17 +170,44 @@ inner() {
     wait_for 10 "the main window to have the focus" active "$main"
     wait_for 20 "Orca to name the expert's field" said_since "$before" "Эксперт:"
 
-    # Named on the first Tab into each.
+    # Named on the first Tab into each; then each number typed is read whole
+    # as the focus comes back, selected by Shift+Tab and Tab, and with the
+    # caret at its end by F6 from the panel. Orca read a field run by run of
+    # its text's attributes, and said "1" of 12 and "345/202" of 345/2027.
     press Tab "Прил.№:"
+    type_in 12
     press Tab "Эксп.№:"
+    type_in 345/2027
+    press shift+Tab "Прил.№:" "12 выделен"
+    press Tab "Эксп.№:" "345/2027 выделен"
+    press F6 "Лобная кость" "Продольное уплощение чешуи:" "Не учитывать"
+    press F6 "Эксп.№:" "345/2027."
     # Into the panel: its name, the first row's feature and option.
-    press F6 "Лобная кость" "Продольное уплощение чешуи: Не учитывать"
-    press Down "Лобные бугры: Не учитывать"
-    press Left "Лобные бугры: Выражены"
-    press Left "Лобные бугры: Не выражены"
-    press space "ПОЛ: М, ДК=100"
+    press F6 "Лобная кость" "Продольное уплощение чешуи:" "Не учитывать"
+    # Each feature once, as the focus comes into its row, then the options
+    # alone along the row. Orca said the feature with every option, and
+    # again after it, from the option's description.
+    row=$(spoken)
+    press Down "Лобные бугры:" "Не учитывать" "выбрано радио-кнопка"
+    said_times "$row" "Лобные бугры" 1 "on Down into its row"
+    along=$(spoken)
+    press Left "Выражены" "не выбрано радио-кнопка"
+    press Left "Не выражены" "не выбрано радио-кнопка"
+    said_times "$along" "Лобные бугры" 0 "on Left along its row"
+    press space "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39"
+    # The whole result on demand, the rows marked among it.
+    press F12 "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39, отмечено признаков: 1 из 40"
+    # The menu by F10, each command with its shortcut (Orca said "Печать."
+    # alone), and back to the option by Escape.
+    press F10 "Печать Ctrl+P"
+    press Escape "Файл"
+    press Escape "Не выражены"
+    # The keys' list, read line by line from its first.
+    press F1 "Клавиши" "F1: этот список клавиш"
+    press Down "F10: меню"
+    press Escape "Не выражены"
     # The next panel from within a panel, and from a field.
-    press ctrl+Next "Теменная кость" "Уплощение переднего отдела контура свода: Не учитывать"
+    press ctrl+Next "Теменная кость" "Уплощение переднего отдела контура свода:" "Не учитывать"
     press Tab "Эксперт:"
     press ctrl+Next "Затылочная кость"
 
@@ -168,6 +223,11 @@ inner() {
         press KP_Prior "$line" >/dev/null
     done
     press KP_Prior "Лобные бугры: Не выражены М"
+    # The preview's menu by F10 too, its commands with their shortcuts.
+    press F10 "Печать Ctrl+P"
+    press Down "Настройка печати… Ctrl+Shift+P"
+    press Escape "Файл"
+    press Escape "Страница"
     drive key Escape
     wait_for 10 "the main window to have the focus again" active "$main"
     drive key alt+F4

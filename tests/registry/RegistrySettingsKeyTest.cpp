@@ -454,23 +454,31 @@ TEST(RegistrySettingsKey, KeyThatCannotBeCreatedIsSeededByALaterStartThatCan)
     EXPECT_TRUE(readExpertNames(nowhere).empty());
 }
 
-// On 64-bit Windows a key written by a 32-bit build lives under Wow6432Node,
-// and a 64-bit build must use that same key.
+// The key is the one of the registry's 32-bit view. The 32-bit program is in
+// that view by itself: a key another 32-bit program writes without any flag
+// is the one it reads, and the other way round. A 64-bit build reaches it
+// under Wow6432Node, where the 64-bit view shows it. (That a 32-bit
+// program's key is not in the 64-bit view proper is checked from a 64-bit
+// process, Wine's own reg.exe, by tests/wine/over-x64.sh: Wine's 32-bit
+// processes do not reach the 64-bit view.)
 TEST(RegistrySettingsKey, UsesTheKeyOfThe32BitView)
 {
     const ScratchKey scratch(HKEY_LOCAL_MACHINE);
     const std::wstring software = L"Software";
     const std::wstring redirected
         = software + L"\\Wow6432Node" + scratch.path().substr(software.size());
-    const auto existsIn64BitView = [&](const std::wstring &path) {
-        return openKey(HKEY_LOCAL_MACHINE, path, KEY_READ | KEY_WOW64_64KEY).get() != nullptr;
+    constexpr bool program32 = sizeof(void *) == 4;
+    // Where another program of the view writes the key and finds it: a 32-bit
+    // one at the key's own path, with no flag; a 64-bit one under Wow6432Node.
+    const std::wstring path = program32 ? scratch.path() : redirected;
+    const REGSAM view = program32 ? 0 : KEY_WOW64_64KEY;
+    const auto existsForOther = [&](const std::wstring &at) {
+        return openKey(HKEY_LOCAL_MACHINE, at, KEY_READ | view).get() != nullptr;
     };
 
-    // Written by a 32-bit build, made here through the 64-bit view.
-    ASSERT_EQ(::RegSetValueExW(
-                  createKey(HKEY_LOCAL_MACHINE, redirected, KEY_ALL_ACCESS | KEY_WOW64_64KEY).get(),
-                  L"Name1", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"Зуев К.К."),
-                  DWORD(sizeof L"Зуев К.К.")),
+    ASSERT_EQ(::RegSetValueExW(createKey(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS | view).get(),
+                               L"Name1", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"Зуев К.К."),
+                               DWORD(sizeof L"Зуев К.К.")),
               ERROR_SUCCESS)
         << "needs the right to write under HKEY_LOCAL_MACHINE";
     auto key = scratch.settings();
@@ -478,9 +486,12 @@ TEST(RegistrySettingsKey, UsesTheKeyOfThe32BitView)
     EXPECT_EQ(readExpertNames(key), std::vector<std::string> {"Зуев К.К."});
 
     scratch.removeKey();
+    EXPECT_FALSE(existsForOther(path));
     EXPECT_EQ(seedDefaults(key), Disposition::CreatedNew);
-    EXPECT_TRUE(existsIn64BitView(redirected));
-    EXPECT_FALSE(existsIn64BitView(scratch.path()));
+    EXPECT_TRUE(existsForOther(path));
+    if constexpr (!program32) {
+        EXPECT_FALSE(existsForOther(scratch.path()));
+    }
 }
 
 // What `zorvel --help` tells the user about where the settings are.

@@ -6,6 +6,7 @@
 // The small file systems are tmpfs mounts in a mount namespace of the test's
 // own (it needs root, or the right to make one): nothing outside the test sees
 // them. Where no namespace can be made, the test is skipped.
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/RequiredSkip.h"

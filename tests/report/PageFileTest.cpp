@@ -3,6 +3,7 @@
 // else is read gets a reason and leaves the page that was there alone.
 #include "page/PageFile.h"
 
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/WaitedPrinters.h"
@@ -102,7 +103,7 @@ void PageFileTest::roundTrip()
     // Exact, field for field, the wrapping boxes included.
     QCOMPARE(read.orientation, QPageLayout::Landscape);
     QCOMPARE(read.items.size(), page.items.size());
-    for (qsizetype i = 0; i < page.items.size(); ++i)
+    for (zorvel::QtSize i = 0; i < page.items.size(); ++i)
         QVERIFY2(read.items[i] == page.items[i], qPrintable(page.items[i].text));
     QCOMPARE(read.items[0].text, report.QRLabelTit->caption());
 }
@@ -190,8 +191,8 @@ void PageFileTest::refused_data()
         {"box as text", "box", u"108x9"_s},
     };
     for (const auto &[name, key, value] : spoiled)
-        QTest::newRow(name) << withItemValue(QLatin1StringView(key), value)
-                            << u"поле «%1»"_s.arg(QLatin1StringView(key));
+        QTest::newRow(name) << withItemValue(QLatin1String(key), value)
+                            << u"поле «%1»"_s.arg(QLatin1String(key));
 }
 
 void PageFileTest::refused()

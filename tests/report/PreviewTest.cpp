@@ -3,6 +3,7 @@
 // without closing, saving and opening prepared pages, two previews at once,
 // and a Preview() that always comes back.
 #include "page/PageFile.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/PdfWords.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +32,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSpinBox>
@@ -58,12 +59,10 @@ using Body = std::function<void(TQRPreviewWindow *)>;
 // rescued by a timer, so a failing test never hangs.
 void runInPreview(TQuickRep &report, const Body &body)
 {
-    QObject::connect(
-        &report, &TQuickRep::previewOpened, &report,
-        [body](TQRPreviewWindow *window) {
-            QTimer::singleShot(0, window, [window, body] { body(window); });
-        },
-        Qt::SingleShotConnection);
+    zorvel::connectOnce(&report, &TQuickRep::previewOpened, &report,
+                        [body](TQRPreviewWindow *window) {
+                            QTimer::singleShot(0, window, [window, body] { body(window); });
+                        });
     QTimer rescue;
     rescue.setSingleShot(true);
     QObject::connect(&rescue, &QTimer::timeout, &report, [&report] {
@@ -77,7 +76,7 @@ void runInPreview(TQuickRep &report, const Body &body)
 
 QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 {
-    return window->findChild<QAction *>(QLatin1StringView(name));
+    return window->findChild<QAction *>(QLatin1String(name));
 }
 
 // Opens the preview's file dialog by `action` and hands it, as it shows, to
@@ -110,7 +109,7 @@ bool samePrint(const PdfPage &a, const PdfPage &b)
 {
     if (a.words.size() != b.words.size())
         return false;
-    for (qsizetype i = 0; i < a.words.size(); ++i) {
+    for (zorvel::QtSize i = 0; i < a.words.size(); ++i) {
         const QRectF &x = a.words[i].box;
         const QRectF &y = b.words[i].box;
         if (a.words[i].text != b.words[i].text || std::abs(x.left() - y.left()) > 0.01
@@ -167,7 +166,7 @@ void PreviewTest::initTestCase()
     // the Linux machine as a proportional face; under Wine the offscreen
     // platform has only the Liberation faces and takes the first, the
     // monospaced one, so the test gives it the rule the Linux machine has.
-    if (!QFontDatabase::families().contains(u"Sans Serif"_s))
+    if (!zorvel::fontFamilies().contains(u"Sans Serif"_s))
         QFont::insertSubstitution(u"Sans Serif"_s, u"Liberation Sans"_s);
 #endif
 }
@@ -208,11 +207,11 @@ void PreviewTest::actions_data()
     const auto view = u"previewViewMenu"_s;
     const auto file = u"previewFileMenu"_s;
     QTest::newRow("fit page") << u"actionFitPage"_s << u"По размеру &страницы"_s << view
-                              << QKeySequence(Qt::CTRL | Qt::Key_1);
+                              << zorvel::keyWith(Qt::CTRL, Qt::Key_1);
     QTest::newRow("100 %") << u"actionZoom100"_s << u"&100 %"_s << view
-                           << QKeySequence(Qt::CTRL | Qt::Key_0);
+                           << zorvel::keyWith(Qt::CTRL, Qt::Key_0);
     QTest::newRow("fit width") << u"actionFitWidth"_s << u"По &ширине страницы"_s << view
-                               << QKeySequence(Qt::CTRL | Qt::Key_2);
+                               << zorvel::keyWith(Qt::CTRL, Qt::Key_2);
     QTest::newRow("zoom in") << u"actionZoomIn"_s << u"&Крупнее"_s << view
                              << QKeySequence(QKeySequence::ZoomIn);
     QTest::newRow("zoom out") << u"actionZoomOut"_s << u"&Мельче"_s << view
@@ -261,6 +260,10 @@ void PreviewTest::actions()
             = qobject_cast<QToolButton *>(window->findChild<QToolBar *>()->widgetForAction(action));
         QVERIFY(button);
         QVERIFY(!button->text().contains(u'&'));
+        // Every command but 100 % has its picture: the desktop's, or else the
+        // one Qt's own print preview ships.
+        if (name != u"actionZoom100"_s)
+            QVERIFY(!action->icon().isNull());
     });
 }
 
@@ -288,7 +291,7 @@ void PreviewTest::menusByKeyboard()
         for (QAction *action : popup->actions()) {
             if (action->isSeparator())
                 continue;
-            const qsizetype amp = action->text().indexOf(u'&');
+            const zorvel::QtSize amp = action->text().indexOf(u'&');
             QVERIFY2(amp >= 0, qPrintable(action->text()));
             const QChar key = action->text().at(amp + 1).toLower();
             QVERIFY2(!mnemonics.contains(key), qPrintable(action->text()));
@@ -423,7 +426,7 @@ void PreviewTest::zoom()
             action->setChecked(true);
             view->setZoomFactor(0.37);
         }
-        QCOMPARE_NE(int(view->zoomMode()), int(QPrintPreviewWidget::FitInView));
+        QVERIFY(view->zoomMode() != QPrintPreviewWidget::FitInView);
         QVERIFY(!qFuzzyCompare(view->zoomFactor(), 1.0));
 
         if (path.endsWith(u"trigger"_s)) {

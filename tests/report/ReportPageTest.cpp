@@ -3,6 +3,7 @@
 // where poppler finds every text in a PDF painted by the page painter.
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/PdfWords.h"
@@ -10,7 +11,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMessageBox>
@@ -29,7 +29,7 @@ namespace {
 
 QString toQString(std::string_view text)
 {
-    return QString::fromUtf8(text);
+    return zorvel::fromUtf8(text);
 }
 
 // The page's columns in millimetres from the sheet's left edge, written out
@@ -251,7 +251,7 @@ void ReportPageTest::initTestCase()
     // Here fontconfig stands the twin in for Arial; under Wine the offscreen
     // platform has only the Liberation faces and no such rule, so the test
     // gives it the rule the Linux machine has.
-    if (!QFontDatabase::families().contains(u"Arial"_s))
+    if (!zorvel::fontFamilies().contains(u"Arial"_s))
         QFont::insertSubstitution(u"Arial"_s, u"Liberation Sans"_s);
 #endif
     for (const auto &[bold, italic] : {std::pair {false, false}, {true, false}, {false, true}}) {
@@ -303,7 +303,7 @@ void ReportPageTest::labelSet()
     QSet<TQRLabel *> distinct;
     for (const auto &[name, label] : named) {
         QVERIFY(label);
-        QCOMPARE(label->objectName(), QLatin1StringView(name));
+        QCOMPARE(label->objectName(), QLatin1String(name));
         QCOMPARE(label->tag(), -1);
         QCOMPARE(label->parent(), &report);
         distinct.insert(label);

@@ -5,6 +5,7 @@
 // without them must say so plainly; a machine with no fonts at all must still
 // run the program, if unreadably.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -57,7 +57,7 @@ void FontsTest::faces()
     QFETCH(QString, face);
     QFETCH(QString, use);
 
-    const bool installed = QFontDatabase::families().contains(face);
+    const bool installed = zorvel::fontFamilies().contains(face);
     QFont font(asked);
     font.setBold(true);
     font.setPixelSize(16);

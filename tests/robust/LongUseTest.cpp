@@ -3,6 +3,7 @@
 // option buttons clicked by the thousand. Nothing may pile up: windows, loops
 // or memory. The resident sizes go to the log; only a generous bound is held.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/robust/Resident.h"

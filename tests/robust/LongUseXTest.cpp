@@ -16,6 +16,7 @@
 // The test starts an Xvfb of its own; where none can start it reports itself
 // skipped (exit code 77), or failed where every test is required.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/robust/Resident.h"

@@ -6,6 +6,7 @@
 // the print set-up must not open on a list with only a file in it, and the
 // preview and the program must go on as before.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/support/ProgramWindows.h"
@@ -30,7 +31,7 @@ namespace {
 
 QAction *actionNamed(TQRPreviewWindow *window, const char *name)
 {
-    auto *action = window->findChild<QAction *>(QLatin1StringView(name));
+    auto *action = window->findChild<QAction *>(QLatin1String(name));
     if (!action)
         qFatal("no action %s in the preview", name);
     return action;

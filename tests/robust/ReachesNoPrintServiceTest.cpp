@@ -3,6 +3,8 @@
 // (zorvel_add_test), so that none prints on, or waits for, the print service
 // of the machine the tests run on. This one tries to reach it the way the
 // program does, through Qt's printer list, and must find nothing there.
+#include "qtcompat/QtCompat.h"
+
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QTest>

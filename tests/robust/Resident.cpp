@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/robust/Resident.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <malloc.h>

@@ -5,6 +5,7 @@
 // print command works, and the file is left as it was found.
 #include "core/FeatureCatalogue.h"
 #include "core/ProgramTexts.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRZorvelForm.h"
 #include "settings/SettingsKey.h"
 #include "tests/robust/Resident.h"
@@ -31,6 +32,9 @@
 using namespace Qt::StringLiterals;
 
 using namespace zorvel;
+
+// A column of faults' rows.
+Q_DECLARE_METATYPE(SettingsKey::Disposition)
 
 namespace {
 
@@ -283,7 +287,7 @@ void SettingsFaultTest::faults()
 
     // Over the same key the windows start as with no settings: no expert, ДК 0.
     zorvel::test::ProgramWindows windows(key);
-    QCOMPARE(windows.form().windowTitle(), QString::fromUtf8(AppTitle));
+    QCOMPARE(windows.form().windowTitle(), zorvel::fromUtf8(AppTitle));
     QCOMPARE(windows.expertList(), experts);
     QCOMPARE(windows.form().findChild<QComboBox *>(u"ComboBox1"_s)->currentText(),
              experts.value(0));
@@ -300,7 +304,7 @@ void SettingsFaultTest::faults()
     // DefaultTitle, the heading the page is made with.
     windows.print();
     QCOMPARE(windows.previews(), 1);
-    QCOMPARE(windows.report().QRLabelTit->caption(), QString::fromUtf8(DefaultTitle));
+    QCOMPARE(windows.report().QRLabelTit->caption(), zorvel::fromUtf8(DefaultTitle));
     QCOMPARE(windows.report().QRLabelFio->caption(), experts.value(0));
     QCOMPARE(windows.report().QRLabelDK->caption(), u"47,712"_s);
     QCOMPARE(windows.report().QRLabelSex->caption(), u"М"_s);

@@ -6,6 +6,7 @@
 // Exit status 0 when every step ran; it prints the steps it ran.
 #include "app/Startup.h"
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "settings/FileSettingsKey.h"
@@ -30,7 +31,7 @@ QStringList Done;
 
 template<typename T> T *find(QObject *in, const char *name)
 {
-    auto *found = in->findChild<T *>(QLatin1StringView(name));
+    auto *found = in->findChild<T *>(QLatin1String(name));
     if (!found)
         qFatal("no %s", name);
     return found;
@@ -60,10 +61,9 @@ void script()
     Done << u"navigation"_s;
 
     // The print command, its preview closed as soon as it is shown.
-    QObject::connect(
+    zorvel::connectOnce(
         QRZorvelForm, &TQuickRep::previewOpened, QRZorvelForm,
-        [](TQRPreviewWindow *window) { QTimer::singleShot(0, window, &QWidget::close); },
-        Qt::SingleShotConnection);
+        [](TQRPreviewWindow *window) { QTimer::singleShot(0, window, &QWidget::close); });
     find<QAction>(ZorvelPolForm, "N1")->trigger();
     if (QRZorvelForm->previewWindows().isEmpty())
         Done << u"print"_s;

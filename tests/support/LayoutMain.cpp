@@ -7,6 +7,7 @@
 // would not reach its widget (covered, outside the client area, never on
 // show), it says which and exits 1, printing no table.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/support/LayoutTable.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/ZorvelPolForm.h"
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
     for (const char *name :
          {"SpeedButton6", "SpeedButton7", "SpeedButton8", "SpeedButton9", "SpeedButton2",
           "SpeedButton3", "SpeedButton4", "ButtonOtdel", "ButtonKost"}) {
-        auto *button = client->findChild<QAbstractButton *>(QLatin1StringView(name));
+        auto *button = client->findChild<QAbstractButton *>(QLatin1String(name));
         if (!button) {
             std::fprintf(stderr, "zorvel-layout: the client area has no button %s\n", name);
             return 1;
@@ -43,7 +44,7 @@ int main(int argc, char *argv[])
     }
     QList<QWidget *> panels;
     for (const zorvel::PanelInfo &info : zorvel::panelCatalogue()) {
-        const QString name = QString::fromUtf8(info.objectName);
+        const QString name = zorvel::fromUtf8(info.objectName);
         auto *panel = client->findChild<QFrame *>(name, Qt::FindDirectChildrenOnly);
         if (!panel) {
             std::fprintf(stderr, "zorvel-layout: the client area has no panel %s\n",

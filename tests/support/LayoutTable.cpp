@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/LayoutTable.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHash>
@@ -95,7 +97,7 @@ LayoutTable layoutTable(QWidget *client, const QList<QWidget *> &turns)
     for (QWidget *current : std::as_const(alone)) {
         for (QWidget *turn : turns)
             turn->setVisible(turn == current);
-        for (qsizetype i = 0; i < widgets.size(); ++i) {
+        for (QtSize i = 0; i < widgets.size(); ++i) {
             QWidget *widget = widgets[i];
             if (!widget->isVisibleTo(client))
                 continue;
@@ -121,7 +123,7 @@ LayoutTable layoutTable(QWidget *client, const QList<QWidget *> &turns)
             }
         }
     }
-    for (qsizetype i = 0; i < turns.size(); ++i)
+    for (QtSize i = 0; i < turns.size(); ++i)
         turns[i]->setVisible(shown[i]);
 
     for (QWidget *widget : widgets)
@@ -133,7 +135,7 @@ LayoutTable layoutTable(QWidget *client, const QList<QWidget *> &turns)
 
 void addMenus(LayoutTable &table, const QMenuBar *bar, const QWidget *client)
 {
-    for (const QMenu *menu : bar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+    for (const QMenu *menu : bar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (menu->objectName().isEmpty())
             continue;
         const QPoint centre = bar->actionGeometry(menu->menuAction()).center();

@@ -4,6 +4,8 @@
 // window of its own, so that each way of missing is there once.
 #include "tests/support/LayoutTable.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/PdfWords.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -99,13 +101,13 @@ QRectF findText(const PdfPage &page, const QString &text, double topMm, double n
     QRectF best;
     double bestDistance = std::numeric_limits<double>::max();
     const auto &words = page.words;
-    for (qsizetype first = 0; first + wanted.size() <= words.size(); ++first) {
+    for (QtSize first = 0; first + wanted.size() <= words.size(); ++first) {
         const double top = words[first].box.top();
         if (std::abs(top - topMm) > 2.0)
             continue;
         bool spells = true;
         QRectF box = words[first].box;
-        for (qsizetype i = 0; i < wanted.size() && spells; ++i) {
+        for (QtSize i = 0; i < wanted.size() && spells; ++i) {
             const PdfWord &word = words[first + i];
             spells = word.text == wanted[i] && std::abs(word.box.top() - top) < 0.05;
             box = box.united(word.box);

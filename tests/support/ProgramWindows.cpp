@@ -3,6 +3,7 @@
 
 #include "print/DetachedTask.h"
 #include "print/Printers.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "ui/AboutBox.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "qtcompat/QtCompat.h"
 #include "settings/RegistrySettingsKey.h"
 #include "tests/support/SettingsRoot.h"
 

@@ -4,6 +4,7 @@
 // setChecked) must do what a click does: the count, ДК, the verdict and the
 // printed page follow the down buttons, and the navigation stays whole.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRLabel.h"
 #include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
@@ -25,7 +26,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -186,18 +189,25 @@ private slots:
     void optionButtonsAreRadioButtons();
     void commandsThroughAssistiveToolsReturnAtOnce_data();
     void commandsThroughAssistiveToolsReturnAtOnce();
+    void menuItemsTellTheirShortcuts_data();
+    void menuItemsTellTheirShortcuts();
     void navigationInvariantsHold_data();
     void navigationInvariantsHold();
     void panelsAndTheirButtonsSayWhatTheyAre();
     void rowsBuiltLateAreAnnounced();
     void resultIsSpokenAfterEveryMark_data();
     void resultIsSpokenAfterEveryMark();
+    void resultKeySaysTheWholeResult_data();
+    void resultKeySaysTheWholeResult();
     void panelChangeIsSpoken_data();
     void panelChangeIsSpoken();
     void expertListItemsAreSelectable_data();
     void expertListItemsAreSelectable();
     void fieldsHaveTheFocusBeforeTheirCaret_data();
     void fieldsHaveTheFocusBeforeTheirCaret();
+    void fieldTextReadsWhole_data();
+    void fieldTextReadsWhole();
+    void fieldTextChangesAsTypingWould();
     void previewPageIsReadInReadingOrder();
     void previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken_data();
     void previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken();
@@ -253,7 +263,7 @@ void AccessibleUseTest::eachWayDownRunsTheHandlerOnce()
     press(group.button(1), path);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(seen, QList<int>(runs, 1));
+    QCOMPARE(seen, zorvel::repeated(runs, 1));
     QCOMPARE(group.checkedId(), 1);
 }
 
@@ -323,7 +333,7 @@ void AccessibleUseTest::windowAndPageFollowTheDownButtons()
         const OptionValue down = static_cast<OptionValue>(
             button(optionButtonName(tagOf(feature, OptionMale)))->group()->checkedId() % 3);
         QCOMPARE(reportLabel(OptionTextTagBase + feature)->caption(),
-                 QString::fromUtf8(ReportTextOf(feature, down)));
+                 zorvel::fromUtf8(ReportTextOf(feature, down)));
     }
 }
 
@@ -476,46 +486,125 @@ void AccessibleUseTest::commandsThroughAssistiveToolsReturnAtOnce()
     QVERIFY(window()->isVisible());
 }
 
-// Named by its feature and option, described by its feature, a radio button
-// whose checked state follows the row, pressed by "Toggle".
+void AccessibleUseTest::menuItemsTellTheirShortcuts_data()
+{
+    QTest::addColumn<bool>("preview"); // else the main window
+    QTest::newRow("the main window") << false;
+    QTest::newRow("the preview") << true;
+}
+
+// Every menu command tells its shortcut as AT-SPI's key binding has it,
+// "mnemonic;sequence;shortcut": the shortcut alone is taken for a mnemonic,
+// and Orca said "Печать." without "Ctrl+P".
+void AccessibleUseTest::menuItemsTellTheirShortcuts()
+{
+    QFETCH(bool, preview);
+
+    QStringList bindings;
+    const auto readMenus = [&bindings](QMainWindow *window) {
+        for (QAction *title : window->menuBar()->actions()) {
+            QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(title->menu());
+            for (int i = 0; i < menu->childCount(); ++i) {
+                QAccessibleInterface *item = menu->child(i);
+                auto *action = qobject_cast<QAction *>(item->object());
+                QVERIFY(action);
+                if (action->isSeparator())
+                    continue;
+                QCOMPARE(item->role(), QAccessible::MenuItem);
+                QCOMPARE(item->parent(), menu);
+                QCOMPARE(item->text(QAccessible::Name), QString(action->text()).remove(u'&'));
+                QVERIFY(item->actionInterface());
+                const QStringList keys = item->actionInterface()->keyBindingsForAction(
+                    QAccessibleActionInterface::pressAction());
+                const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+                QCOMPARE(keys,
+                         shortcut.isEmpty() ? QStringList() : QStringList {u";;"_s + shortcut});
+                QCOMPARE(item->text(QAccessible::Accelerator), shortcut);
+                QCOMPARE(bool(item->state().checked), action->isChecked());
+                bindings << item->text(QAccessible::Name) + u' ' + keys.join(u'|');
+            }
+        }
+    };
+    if (!preview) {
+        readMenus(window());
+        QCOMPARE(bindings,
+                 (QStringList {u"Печать ;;Ctrl+P"_s, u"Выход "_s, u"Клавиши ;;F1"_s,
+                               u"Результат ;;F12"_s, u"О программе... "_s}));
+        return;
+    }
+    bool ran = false;
+    onPreview([&](TQRPreviewWindow *shown) {
+        ran = true;
+        readMenus(shown);
+    });
+    window()->N1Click();
+    QVERIFY(ran);
+    for (const QString &expected : {u"Печать ;;Ctrl+P"_s, u"Настройка печати… ;;Ctrl+Shift+P"_s,
+                                    u"Сохранить… ;;Ctrl+S"_s, u"По размеру страницы ;;Ctrl+1"_s})
+        QVERIFY2(bindings.contains(expected), qPrintable(bindings.join(u", "_s)));
+}
+
+// Each row is a group named by its feature, of its caption and its three
+// options, between the panel and them: a screen reader says the feature as
+// the focus comes into the row, and then the option alone, named by its own
+// text, a radio button whose checked state follows the row.
 void AccessibleUseTest::optionButtonsAreRadioButtons()
 {
-    // Each of the 120 names says which row it belongs to.
-    QSet<QString> names;
-    for (int tag = 0; tag < OptionTagCount; ++tag) {
-        QAccessibleInterface *iface
-            = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
-        names << iface->text(QAccessible::Name);
-        QVERIFY(iface->text(QAccessible::Name).startsWith(iface->text(QAccessible::Description)));
+    for (int feature = 0; feature < FeatureCount; ++feature) {
+        QAccessibleInterface *caption
+            = QAccessible::queryAccessibleInterface(find(u"FeatureCaption%1"_s.arg(feature)));
+        QAccessibleInterface *row = caption->parent();
+        QVERIFY(row && row->object()->inherits("zorvel::FeatureRow"));
+        QCOMPARE(row->role(), QAccessible::Grouping);
+        const QString name
+            = zorvel::fromUtf8(FeatureCatalogue()[feature].screenCaption).simplified();
+        QCOMPARE(row->text(QAccessible::Name), name);
+        QCOMPARE(caption->text(QAccessible::Name), name);
+        // The caption labels the row, so a reader takes it for no loose text.
+        QCOMPARE(row->relations(QAccessible::Label).size(), 1);
+        QCOMPARE(row->relations(QAccessible::Label).front().first, caption);
+        QCOMPARE(caption->relations(QAccessible::Labelled).size(), 1);
+        QCOMPARE(caption->relations(QAccessible::Labelled).front().first, row);
+        QCOMPARE(row->childCount(), 1 + OptionCount);
+        QCOMPARE(row->child(0), caption);
+        for (int option = 0; option < OptionCount; ++option) {
+            QAbstractButton *widget = button(optionButtonName(tagOf(feature, OptionValue(option))));
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+            QCOMPARE(row->child(1 + option), iface);
+            QCOMPARE(row->indexOfChild(iface), 1 + option);
+            QCOMPARE(iface->parent(), row);
+            QCOMPARE(iface->role(), QAccessible::RadioButton);
+            QCOMPARE(iface->text(QAccessible::Name), widget->text());
+            QVERIFY(iface->text(QAccessible::Description).isEmpty());
+            QVERIFY(iface->state().checkable);
+            QCOMPARE(bool(iface->state().checked), option == OptionNotCounted);
+        }
+        // The row stands in its panel in place of its members.
+        QAccessibleInterface *panel = row->parent();
+        QCOMPARE(panel->object()->objectName(),
+                 PanelNames[int(FeatureCatalogue()[feature].panel) - 1]);
+        QCOMPARE(panel->child(panel->indexOfChild(row)), row);
+        QCOMPARE(panel->indexOfChild(caption), -1);
     }
-    QCOMPARE(names.size(), OptionTagCount);
-    for (int tag : {3, 4, 5}) {
-        QAccessibleInterface *iface
-            = QAccessible::queryAccessibleInterface(button(optionButtonName(tag)));
-        QCOMPARE(iface->role(), QAccessible::RadioButton);
-        QCOMPARE(iface->text(QAccessible::Name),
-                 u"Лобные бугры: "_s + button(optionButtonName(tag))->text());
-        QCOMPARE(iface->text(QAccessible::Description), u"Лобные бугры:"_s);
-        QVERIFY(iface->state().checkable);
-        QCOMPARE(bool(iface->state().checked), tag == 5);
-    }
-    // The row's caption labels its three options, so that a screen reader
-    // does not read it as loose text of the panel.
-    QAccessibleInterface *caption
-        = QAccessible::queryAccessibleInterface(find(u"FeatureCaption1"_s));
-    QCOMPARE(caption->role(), QAccessible::StaticText);
-    QCOMPARE(caption->text(QAccessible::Name), u"Лобные бугры:"_s);
-    QList<QObject *> labelled;
-    for (const auto &[other, relation] : caption->relations(QAccessible::Labelled))
-        labelled << other->object();
-    QCOMPARE(labelled,
-             (QList<QObject *> {button(optionButtonName(3)), button(optionButtonName(4)),
-                                button(optionButtonName(5))}));
-    QAccessibleInterface *male = QAccessible::queryAccessibleInterface(button(optionButtonName(3)));
-    male->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QVERIFY(male->state().checked);
+
+    // Found where it shows, level by level.
+    QAbstractButton *male = button(optionButtonName(3)); // "Лобные бугры:" / "Не выражены"
+    const QPoint centre = male->mapToGlobal(male->rect().center());
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(find(u"PanelLob"_s));
+    QAccessibleInterface *row = panel->childAt(centre.x(), centre.y());
+    QVERIFY(row);
+    QCOMPARE(row->text(QAccessible::Name), u"Лобные бугры:"_s);
+    QVERIFY(row->rect().contains(centre));
+    QCOMPARE(row->childAt(centre.x(), centre.y())->object(), male);
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(male);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(iface->state().checked);
     QVERIFY(!QAccessible::queryAccessibleInterface(button(optionButtonName(5)))->state().checked);
     QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"100"_s);
+    // The focus on an option is its row's focused child.
+    male->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(row->focusChild(), iface);
 }
 
 void AccessibleUseTest::navigationInvariantsHold_data()
@@ -588,10 +677,11 @@ void AccessibleUseTest::panelsAndTheirButtonsSayWhatTheyAre()
         QCOMPARE(panel->text(QAccessible::Name), names[i]);
         for (const QString &key : {u"Ctrl+PgDown"_s, u"F6"_s, u"Tab"_s})
             QVERIFY(panel->text(QAccessible::Description).contains(key));
-        // An option's group is its panel.
+        // An option's row is a group of its panel.
         const int feature = panelInfoOf(static_cast<Panel>(i + 1)).features[0];
         QCOMPARE(QAccessible::queryAccessibleInterface(
                      button(optionButtonName(tagOf(feature, OptionMale))))
+                     ->parent()
                      ->parent()
                      ->object(),
                  find(PanelNames[i]));
@@ -618,8 +708,8 @@ void AccessibleUseTest::resultIsSpokenAfterEveryMark_data()
     QTest::newRow("accessible Toggle") << Path::AccessibleToggle << false;
 }
 
-// A screen reader speaks no name change of an unfocused label: the new ПОЛ
-// and ДК come as a notice that shows, after the mark's own events.
+// A screen reader speaks no name change of an unfocused label: the new ПОЛ,
+// ДК and counts come as a notice that shows, after the mark's own events.
 void AccessibleUseTest::resultIsSpokenAfterEveryMark()
 {
     QFETCH(Path, path);
@@ -634,12 +724,61 @@ void AccessibleUseTest::resultIsSpokenAfterEveryMark()
     }
     heard.clear();
     press(target, path);
-    QCOMPARE(notices(), QStringList {u"ПОЛ: М, ДК=100"_s});
+    QCOMPARE(notices(), QStringList {u"ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39"_s});
     // The same option again: said again, as a click on it is a mark again.
     heard.clear();
     press(button(optionButtonName(4)), path);
-    QCOMPARE(notices(), QStringList {u"ПОЛ: Ж, ДК=-100"_s});
+    QCOMPARE(notices(), QStringList {u"ПОЛ: Ж, ДК=-100, Муж: 0, Жен: 1, Неопр: 39"_s});
     QCOMPARE(focused, target->hasFocus() || button(optionButtonName(4))->hasFocus());
+}
+
+void AccessibleUseTest::resultKeySaysTheWholeResult_data()
+{
+    QTest::addColumn<QKeySequence>("key"); // empty: the menu item pressed by a tool
+    QTest::newRow("F12") << QKeySequence(Qt::Key_F12);
+    QTest::newRow("Ctrl+R") << zorvel::keyWith(Qt::CTRL, Qt::Key_R);
+    QTest::newRow("Помощь → Результат, pressed by a tool") << QKeySequence();
+}
+
+// The result on demand, wherever the focus is: ПОЛ, ДК, the counts as the
+// page prints them, and the rows marked so far, "Не учитывать" chosen by the
+// expert among them.
+void AccessibleUseTest::resultKeySaysTheWholeResult()
+{
+    QFETCH(QKeySequence, key);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    find(u"EditPril"_s)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(find(u"EditPril"_s)->hasFocus());
+    const auto ask = [&] {
+        heard.clear();
+        if (!key.isEmpty()) {
+            QTest::keySequence(QApplication::focusWidget(), key);
+            return;
+        }
+        auto *menu = find<QMenu>(u"Help1"_s);
+        QAccessibleInterface *menuIface = QAccessible::queryAccessibleInterface(menu);
+        for (int i = 0; i < menuIface->childCount(); ++i) {
+            if (menuIface->child(i)->object() == find<QAction>(u"ResultItem"_s))
+                menuIface->child(i)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+        }
+    };
+    ask();
+    QTRY_COMPARE(notices(),
+                 QStringList {u"ПОЛ: Н, ДК=0, Муж: 0, Жен: 0, Неопр: 40, "
+                              u"отмечено признаков: 0 из 40"_s});
+    click(optionButtonName(tagOf(1, OptionMale)));
+    click(optionButtonName(tagOf(2, OptionFemale)));
+    click(optionButtonName(tagOf(0, OptionNotCounted)));
+    click(optionButtonName(tagOf(1, OptionFemale))); // a row marked twice counts once
+    ask();
+    QTRY_COMPARE(notices(),
+                 QStringList {u"ПОЛ: Ж, ДК=-100, Муж: 0, Жен: 2, Неопр: 38, "
+                              u"отмечено признаков: 3 из 40"_s});
+    // Asked, not marked: the focus stays where it was.
+    QVERIFY(find(u"EditPril"_s)->hasFocus());
 }
 
 void AccessibleUseTest::panelChangeIsSpoken_data()
@@ -673,11 +812,11 @@ void AccessibleUseTest::panelChangeIsSpoken()
         if (event.type == QAccessible::Focus)
             focus << event;
     QVERIFY(!focus.isEmpty());
-    QCOMPARE(focus.back().name, u"Уплощение переднего отдела контура свода: Не учитывать"_s);
-    QCOMPARE(QAccessible::queryAccessibleInterface(focus.back().object)
-                 ->parent()
-                 ->text(QAccessible::Name),
-             u"Теменная кость"_s);
+    QCOMPARE(focus.back().name, u"Не учитывать"_s);
+    QAccessibleInterface *row
+        = QAccessible::queryAccessibleInterface(focus.back().object)->parent();
+    QCOMPARE(row->text(QAccessible::Name), u"Уплощение переднего отдела контура свода:"_s);
+    QCOMPARE(row->parent()->text(QAccessible::Name), u"Теменная кость"_s);
 }
 
 void AccessibleUseTest::expertListItemsAreSelectable_data()
@@ -764,6 +903,113 @@ void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret()
     QCOMPARE(edit->text(), u"3"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name),
              field == u"EditPril"_s ? u"Прил.№:"_s : u"Эксп.№:"_s);
+}
+
+void AccessibleUseTest::fieldTextReadsWhole_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // empty: the field's text as it is
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Прил.№") << u"EditPril"_s << u"12"_s << u"12"_s;
+    QTest::newRow("Эксп.№, wider than its field")
+        << u"EditExpertiz"_s << u"345/2027"_s << u"345/2027"_s;
+    QTest::newRow("the expert's name") << u"ComboBox1"_s << QString() << u"Воронцов А.В."_s;
+}
+
+// A screen reader reads a field's line run by run of its text attributes:
+// every offset, the caret's at the end among them, lies in one run over the
+// whole text, or Orca says "1" of "12". The characters stand where the field
+// shows them, scrolled as it scrolls them.
+void AccessibleUseTest::fieldTextReadsWhole()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    auto *edit
+        = field == u"ComboBox1"_s ? find<QComboBox>(field)->lineEdit() : find<QLineEdit>(field);
+    if (!typed.isEmpty()) {
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, typed);
+        // The field scrolls its text as it paints it.
+        edit->repaint();
+    }
+    QCOMPARE(edit->text(), text);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Value), text);
+    QVERIFY(iface->state().editable);
+    QAccessibleTextInterface *line = iface->textInterface();
+    QVERIFY(line && iface->editableTextInterface());
+    const int count = int(text.size());
+    QCOMPARE(line->characterCount(), count);
+    QCOMPARE(line->text(0, count), text);
+    for (int offset = 0; offset <= count; ++offset) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(line->attributes(offset, &start, &end), QString());
+        QCOMPARE(std::pair(start, end), std::pair(0, count));
+    }
+    int start = -1;
+    int end = -1;
+    QCOMPARE(line->textAtOffset(line->cursorPosition(), QAccessible::LineBoundary, &start, &end),
+             text);
+
+    const QRect shown(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+    QRect previous;
+    for (int offset = 0; offset < count; ++offset) {
+        const QRect cell = line->characterRect(offset);
+        QVERIFY(!cell.isEmpty());
+        if (offset > 0)
+            QVERIFY(cell.left() >= previous.left() + previous.width() / 2);
+        QCOMPARE(line->offsetAtPoint(cell.center()), offset);
+        previous = cell;
+    }
+    // Typed: the caret at the end, and the end on show.
+    if (!typed.isEmpty())
+        QVERIFY(shown.contains(previous.center()));
+    QCOMPARE(line->characterRect(count), QRect());
+    QCOMPARE(line->offsetAtPoint(shown.topLeft() - QPoint(5, 5)), -1);
+}
+
+// What a tool writes into a field goes in as typed text would, and a
+// read-only field takes nothing.
+void AccessibleUseTest::fieldTextChangesAsTypingWould()
+{
+    auto *edit = find<QLineEdit>(u"EditPril"_s);
+    edit->setText(u"12"_s);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+    QAccessibleTextInterface *line = iface->textInterface();
+    QAccessibleEditableTextInterface *editable = iface->editableTextInterface();
+    editable->insertText(2, u"3"_s);
+    QCOMPARE(edit->text(), u"123"_s);
+    editable->replaceText(0, 1, u"7"_s);
+    QCOMPARE(edit->text(), u"723"_s);
+    editable->deleteText(1, 2);
+    QCOMPARE(edit->text(), u"73"_s);
+    iface->setText(QAccessible::Value, u"15"_s);
+    QCOMPARE(edit->text(), u"15"_s);
+
+    line->setSelection(0, 0, 2);
+    QCOMPARE(edit->selectedText(), u"15"_s);
+    QCOMPARE(line->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    line->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 2));
+    line->removeSelection(0);
+    QCOMPARE(line->selectionCount(), 0);
+    line->setCursorPosition(1);
+    QCOMPARE(edit->cursorPosition(), 1);
+
+    edit->setReadOnly(true);
+    QVERIFY(iface->state().readOnly && !iface->state().editable);
+    editable->insertText(0, u"9"_s);
+    iface->setText(QAccessible::Value, u"9"_s);
+    QCOMPARE(edit->text(), u"15"_s);
 }
 
 // The preview opens with the focus on its page, told apart from the main
@@ -924,7 +1170,8 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
 }
 
 // A panel's rows are made when it is first shown: a tool already running
-// hears of each new caption and option, as of any widget made while it runs.
+// hears of each new row, and then of each caption and option in them, as of
+// any widget made while it runs.
 void AccessibleUseTest::rowsBuiltLateAreAnnounced()
 {
     click(u"SpeedButton7"_s);
@@ -933,9 +1180,12 @@ void AccessibleUseTest::rowsBuiltLateAreAnnounced()
         if (event.type == QAccessible::ObjectCreated && event.object)
             created << event.object->objectName();
     }
+    const int rows = int(panelInfoOf(Panel::Zat).features.size());
+    for (int i = 0; i < created.size(); ++i)
+        QCOMPARE(created[i].startsWith(u"FeatureRow"_s), i < rows);
     QStringList expected;
     for (const int feature : panelInfoOf(Panel::Zat).features) {
-        expected << u"FeatureCaption%1"_s.arg(feature);
+        expected << u"FeatureRow%1"_s.arg(feature) << u"FeatureCaption%1"_s.arg(feature);
         for (OptionValue option : {OptionMale, OptionFemale, OptionNotCounted})
             expected << optionButtonName(tagOf(feature, option));
     }

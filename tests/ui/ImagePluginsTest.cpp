@@ -6,6 +6,7 @@
 // an icon from a file name does, would map them all at every start. Built here
 // on their own, without the report and its preview's icons.
 #include "app/ProgramWindows.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/support/SettingsRoot.h"
 #include "ui/AboutBox.h"
 #include "ui/ZorvelPolForm.h"
@@ -27,7 +28,7 @@ QStringList mappedImagePlugins()
         return {u"(no /proc/self/maps)"_s};
     QStringList found;
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        const qsizetype at = line.indexOf("/imageformats/");
+        const zorvel::QtSize at = line.indexOf("/imageformats/");
         if (at >= 0 && !found.contains(QString::fromUtf8(line.mid(at))))
             found << QString::fromUtf8(line.mid(at));
     }

@@ -4,9 +4,12 @@
 // fields by Tab and their mnemonics. Marks made by keys, by the mouse and
 // through the accessible interface leave the same window and the same page.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "report/QRLabel.h"
+#include "report/QRPreviewWindow.h"
 #include "report/QRZorvelForm.h"
 #include "tests/ui/WindowDriver.h"
+#include "ui/KeysDialog.h"
 #include "ui/OptionButton.h"
 #include "ui/ZorvelPolForm.h"
 
@@ -19,6 +22,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 
@@ -102,6 +111,9 @@ private slots:
     void mnemonicsTakeTheFocusToTheirFields_data();
     void mnemonicsTakeTheFocusToTheirFields();
     void chosenAndFocusedOptionsStandOut();
+    void f1ListsTheKeys();
+    void f10OpensTheMenuBar_data();
+    void f10OpensTheMenuBar();
 
 private:
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
@@ -184,27 +196,42 @@ void KeyboardUseTest::f6GoesIntoThePanelAndBack_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("back"); // the modifier of the key back
-    QTest::newRow("expert, F6 back") << u"ComboBox1"_s << int(Qt::NoModifier);
-    QTest::newRow("Прил.№, Shift+F6 back") << u"EditPril"_s << int(Qt::ShiftModifier);
-    QTest::newRow("Эксп.№, F6 back") << u"EditExpertiz"_s << int(Qt::NoModifier);
+    QTest::addColumn<QString>("typed"); // into a number field first
+    QTest::newRow("expert, F6 back") << u"ComboBox1"_s << int(Qt::NoModifier) << QString();
+    QTest::newRow("Прил.№, Shift+F6 back") << u"EditPril"_s << int(Qt::ShiftModifier) << u"12"_s;
+    // Wider than its field.
+    QTest::newRow("Эксп.№, F6 back") << u"EditExpertiz"_s << int(Qt::NoModifier) << u"345/2027"_s;
 }
 
 void KeyboardUseTest::f6GoesIntoThePanelAndBack()
 {
     QFETCH(QString, field);
     QFETCH(int, back);
+    QFETCH(QString, typed);
 
     click(u"SpeedButton7"_s); // "Затылочная кость": its first row is feature 10
     click(optionButtonName(tagOf(10, OptionFemale)));
     QWidget *start = find(field);
     start->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(start->hasFocus());
+    auto *number = qobject_cast<QLineEdit *>(start);
+    if (number)
+        QTest::keyClicks(number, typed);
 
     press(Qt::Key_F6);
     // On the first row's chosen option, which is not "Не учитывать" here.
     QCOMPARE(QApplication::focusWidget(), option(10, OptionFemale));
+    // A number field left shows its number from the start.
+    if (number)
+        QTRY_COMPARE(number->cursorPosition(), 0);
     press(Qt::Key_F6, Qt::KeyboardModifiers(back));
     QVERIFY(start->hasFocus());
+    if (number) {
+        // Back at its end, where typing goes on.
+        QCOMPARE(number->cursorPosition(), int(typed.size()));
+        QTest::keyClick(number, Qt::Key_9);
+        QCOMPARE(number->text(), typed + u'9');
+    }
     // In and back changed nothing but the focus.
     QCOMPARE(window()->assessment().CountWom, 1);
     QCOMPARE(visiblePanels(), u"PanelZat"_s);
@@ -371,7 +398,7 @@ void KeyboardUseTest::mnemonicsTakeTheFocusToTheirFields()
     QFETCH(int, key);
 
     QCOMPARE(QKeySequence::mnemonic(find<QLabel>(label)->text()),
-             QKeySequence(Qt::ALT | Qt::Key(key)));
+             zorvel::keyWith(Qt::ALT, Qt::Key(key)));
     // From a panel, where the focus is least near them.
     press(Qt::Key_F6);
     // keyClick takes no Cyrillic key; the event is the one a Russian layout sends.
@@ -440,6 +467,114 @@ void KeyboardUseTest::chosenAndFocusedOptionsStandOut()
     qInfo("focus frame against the texture: %.2f:1",
           contrast(OptionButton::FocusFrame.rgb(), darkestTexture));
     QVERIFY(contrast(OptionButton::FocusFrame.rgb(), darkestTexture) >= 3.0);
+}
+
+namespace {
+
+// The keys a window answers: its actions' shortcuts and its own.
+QStringList shortcutsOf(const QMainWindow *window)
+{
+    QStringList keys;
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        for (const QKeySequence &key : action->shortcuts())
+            keys << key.toString(QKeySequence::NativeText);
+    }
+    for (const QShortcut *shortcut : window->findChildren<QShortcut *>())
+        keys << shortcut->key().toString(QKeySequence::NativeText);
+    return keys;
+}
+
+} // namespace
+
+// F1, from a field, opens the list of keys with the focus on it, named for a
+// screen reader, and every key the two windows answer is in it; Escape
+// closes it.
+void KeyboardUseTest::f1ListsTheKeys()
+{
+    find(u"EditPril"_s)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(find(u"EditPril"_s)->hasFocus());
+    QStringList keys = shortcutsOf(window());
+    onPreview([&keys](TQRPreviewWindow *preview) { keys << shortcutsOf(preview); });
+    window()->N1Click();
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+
+    bool seen = false;
+    const auto read = [&](KeysDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        seen = true;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(dialog);
+        QCOMPARE(iface->role(), QAccessible::Dialog);
+        QCOMPARE(iface->text(QAccessible::Name), u"Клавиши"_s);
+        QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+        auto *list = dialog->findChild<QListWidget *>(u"keyList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
+                 u"Клавиши программы"_s);
+        QTRY_VERIFY(list->currentItem());
+        QCOMPARE(list->currentItem()->text(), u"F1: этот список клавиш"_s);
+        QStringList lines;
+        for (int row = 0; row < list->count(); ++row)
+            lines << list->item(row)->text();
+        QCOMPARE(lines, KeysDialog::keyLines());
+        const QString all = lines.join(u'\n');
+        QStringList missing;
+        for (const QString &key : keys) {
+            if (!all.contains(key))
+                missing << key;
+        }
+        QCOMPARE(missing, QStringList());
+        QTest::keyClick(list, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<KeysDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        read(dialog);
+        // Closed whatever the checks found.
+        dialog->reject();
+    });
+    press(Qt::Key_F1);
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void KeyboardUseTest::f10OpensTheMenuBar_data()
+{
+    QTest::addColumn<bool>("preview"); // else the main window
+    QTest::newRow("the main window") << false;
+    QTest::newRow("the preview") << true;
+}
+
+// F10 opens the first menu on its first command, as a mnemonic opens it;
+// Escape closes it.
+void KeyboardUseTest::f10OpensTheMenuBar()
+{
+    QFETCH(bool, preview);
+
+    const auto check = [](QMainWindow *shown, const QString &first) {
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : shown, Qt::Key_F10);
+        QMenu *menu = shown->menuBar()->actions().front()->menu();
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        QCOMPARE(shown->menuBar()->activeAction(), menu->menuAction());
+        QCOMPARE(menu->activeAction()->objectName(), first);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+    };
+    if (!preview) {
+        press(Qt::Key_F6); // from a panel, where the arrows are the rows'
+        check(window(), u"N1"_s);
+        return;
+    }
+    bool ran = false;
+    onPreview([&](TQRPreviewWindow *shown) {
+        ran = true;
+        check(shown, u"actionPrint"_s);
+    });
+    window()->N1Click();
+    QVERIFY(ran);
 }
 
 QTEST_MAIN(KeyboardUseTest)

@@ -4,6 +4,8 @@
 // BMP files, the print glyph and the icon from their PNG files.
 #include "ui/Pictures.h"
 
+#include "qtcompat/QtCompat.h"
+
 #include <QImage>
 #include <QtTest>
 

@@ -5,15 +5,17 @@
 // 150 % and 200 % (CTest sets QT_SCALE_FACTOR).
 #include "ui/ScreenPlace.h"
 
+#include "qtcompat/QtCompat.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -21,9 +23,39 @@ using namespace zorvel;
 using namespace zorvel::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The right edge of the ink that `text` draws in `font`, in pixels from where
+// it starts: what the eye sees of it, whatever the font's metrics round.
+qreal inkRight(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 2 * metrics.height(), 2 * metrics.height(),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(0, metrics.height()), text);
+    painter.end();
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return x + 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 class ScreenPlaceTest : public QObject, public WindowDriver
 {
     Q_OBJECT
+
+public:
+    // The screens are scaled as the program has them scaled.
+    static void initMain() { prepareHighDpi(); }
 
 private slots:
     void placeOnScreen_data();
@@ -69,6 +101,8 @@ void ScreenPlaceTest::placeOnScreen()
 
 void ScreenPlaceTest::windowIsPutOnTheScreen()
 {
+    if (!OffscreenScreensConfigurable && QGuiApplication::platformName() == u"offscreen"_s)
+        QSKIP("this Qt's offscreen platform has one 800 x 600 screen: it takes no configfile");
     QVERIFY(start());
     TZorvelPolForm *form = window();
     QScreen *screen = form->screen();
@@ -127,12 +161,12 @@ void ScreenPlaceTest::expertNamesFitTheirField()
     // under Wine the offscreen platform lacks it and measures the narrow face
     // with FreeType fully hinted, a pixel wider than either real platform draws.
     if (QGuiApplication::platformName() == u"offscreen"_s
-        && !QFontDatabase::families().contains(u"System"_s))
+        && !zorvel::fontFamilies().contains(u"System"_s))
         QSKIP("the fit is measured with the Linux build's font engine, not offscreen under Wine");
 #endif
     const QMargins margins = field->textMargins();
     const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
-    const qreal ink = QFontMetricsF(face).boundingRect(combo->currentText()).right();
+    const qreal ink = inkRight(face, combo->currentText());
     QVERIFY2(
         ink <= room,
         qPrintable(u"«%1» reaches %2 px of %3"_s.arg(combo->currentText()).arg(ink).arg(room)));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/WindowDriver.h"
 
+#include "qtcompat/QtCompat.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/AboutBox.h"
 #include "ui/ZorvelPolForm.h"

@@ -4,16 +4,17 @@
 // rather than taken from ui/RowGeometry.cpp or the forms; found by object name
 // in the program's own windows.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/AboutBox.h"
 #include "ui/FeatureCaption.h"
 #include "ui/ZorvelPolForm.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ private slots:
     void captionRelief();
     void optionButtonsNameTheirFeature();
     void tabVisitsTheThreeFieldsInTurn();
-    void menuHoldsPrintExitAndAbout();
+    void menuHoldsPrintExitKeysResultAndAbout();
     void aboutBoxLooksAsDesigned();
 };
 
@@ -57,7 +58,7 @@ void WindowLayoutTest::initTestCase()
     // Here fontconfig stands the twin in for the face; under Wine the offscreen
     // platform has only the Liberation faces and no such rule, so the test
     // gives it the rule the Linux machine has.
-    if (!QFontDatabase::families().contains(u"Times New Roman"_s))
+    if (!zorvel::fontFamilies().contains(u"Times New Roman"_s))
         QFont::insertSubstitution(u"Times New Roman"_s, u"Liberation Serif"_s);
 #endif
     QFont times(u"Times New Roman"_s);
@@ -128,16 +129,16 @@ void WindowLayoutTest::followsWidth()
 // decoded panel picture shared by all eight panels.
 void WindowLayoutTest::picturesKeepTheirSizesAndPanelsShareOne()
 {
-    QCOMPARE(find<QLabel>(u"Image1"_s)->pixmap().size(), QSize(600, 65));
-    QCOMPARE(find<QLabel>(u"Image3"_s)->pixmap().size(), QSize(600, 43));
-    const QPixmap panel = find<QLabel>(u"Image10"_s)->pixmap();
+    QCOMPARE(pixmapOf(*find<QLabel>(u"Image1"_s)).size(), QSize(600, 65));
+    QCOMPARE(pixmapOf(*find<QLabel>(u"Image3"_s)).size(), QSize(600, 43));
+    const QPixmap panel = pixmapOf(*find<QLabel>(u"Image10"_s));
     QCOMPARE(panel.size(), QSize(598, 391));
     for (const QString &name : {u"Image1"_s, u"Image3"_s, u"Image10"_s}) {
         const QLabel *picture = find<QLabel>(name);
-        QCOMPARE(picture->pixmap().size(), picture->contentsRect().size());
+        QCOMPARE(pixmapOf(*picture).size(), picture->contentsRect().size());
     }
     for (int i : {2, 4, 5, 6, 7, 8, 9})
-        QCOMPARE(find<QLabel>(u"Image%1"_s.arg(i))->pixmap().cacheKey(), panel.cacheKey());
+        QCOMPARE(pixmapOf(*find<QLabel>(u"Image%1"_s.arg(i))).cacheKey(), panel.cacheKey());
     const QIcon glyph = button(u"ButtonPrint"_s)->icon();
     QCOMPARE(glyph.availableSizes(), QList<QSize> {QSize(24, 23)});
     QVERIFY(button(u"ButtonPrint"_s)->text().isEmpty());
@@ -285,13 +286,17 @@ void WindowLayoutTest::captionRelief()
 
 void WindowLayoutTest::optionButtonsNameTheirFeature()
 {
-    // Many buttons read "Имеется"; the description tells them apart.
+    // Many buttons read "Имеется"; their rows, to an assistive tool the
+    // groups they stand in, tell them apart.
     auto *crest = button(optionButtonName(15));
     auto *elevation = button(optionButtonName(27));
     QCOMPARE(crest->text(), elevation->text());
-    QCOMPARE(crest->accessibleDescription(), u"Гребень на скуловом отростке и чешуе:"_s);
-    QCOMPARE(elevation->accessibleDescription(), u"Возвышение по ходу стреловидного шва:"_s);
-    QCOMPARE(button(optionButtonName(14))->accessibleDescription(), u"Надглазничная выемка:"_s);
+    const auto feature = [](QAbstractButton *option) {
+        return QAccessible::queryAccessibleInterface(option)->parent()->text(QAccessible::Name);
+    };
+    QCOMPARE(feature(crest), u"Гребень на скуловом отростке и чешуе:"_s);
+    QCOMPARE(feature(elevation), u"Возвышение по ходу стреловидного шва:"_s);
+    QCOMPARE(feature(button(optionButtonName(14))), u"Надглазничная выемка:"_s);
 }
 
 void WindowLayoutTest::tabVisitsTheThreeFieldsInTurn()
@@ -321,7 +326,7 @@ void WindowLayoutTest::tabVisitsTheThreeFieldsInTurn()
     QTRY_VERIFY(expertiz->hasFocus());
 }
 
-void WindowLayoutTest::menuHoldsPrintExitAndAbout()
+void WindowLayoutTest::menuHoldsPrintExitKeysResultAndAbout()
 {
     const QList<QAction *> bar = window()->menuBar()->actions();
     QCOMPARE(bar.size(), 2);
@@ -332,16 +337,23 @@ void WindowLayoutTest::menuHoldsPrintExitAndAbout()
     QCOMPARE(file.size(), 3);
     QCOMPARE(file[0]->objectName(), u"N1"_s);
     QCOMPARE(file[0]->text(), u"&Печать"_s);
-    QCOMPARE(file[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(file[0]->shortcut(), keyWith(Qt::CTRL, Qt::Key_P));
     QCOMPARE(file[1]->objectName(), u"N2"_s);
     QVERIFY(file[1]->isSeparator());
     QCOMPARE(file[2]->objectName(), u"ExitItem"_s);
     QCOMPARE(file[2]->text(), u"В&ыход"_s);
 
     const QList<QAction *> help = bar[1]->menu()->actions();
-    QCOMPARE(help.size(), 1);
-    QCOMPARE(help[0]->objectName(), u"About1"_s);
-    QCOMPARE(help[0]->text(), u"&О программе..."_s);
+    QCOMPARE(help.size(), 3);
+    QCOMPARE(help[0]->objectName(), u"KeysItem"_s);
+    QCOMPARE(help[0]->text(), u"&Клавиши"_s);
+    QCOMPARE(help[0]->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(help[1]->objectName(), u"ResultItem"_s);
+    QCOMPARE(help[1]->text(), u"&Результат"_s);
+    QCOMPARE(help[1]->shortcuts(),
+             (QList<QKeySequence> {QKeySequence(Qt::Key_F12), keyWith(Qt::CTRL, Qt::Key_R)}));
+    QCOMPARE(help[2]->objectName(), u"About1"_s);
+    QCOMPARE(help[2]->text(), u"&О программе..."_s);
 }
 
 void WindowLayoutTest::aboutBoxLooksAsDesigned()
@@ -386,7 +398,7 @@ void WindowLayoutTest::aboutBoxLooksAsDesigned()
     QCOMPARE(panel->frameShadow(), QFrame::Sunken);
     auto *icon = findInAbout<QLabel>(u"ProgramIcon"_s);
     QCOMPARE(icon->geometry(), QRect(8, 8, 41, 41));
-    QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+    QCOMPARE(pixmapOf(*icon).size(), QSize(32, 32));
     QCOMPARE(icon->alignment(), Qt::AlignLeft | Qt::AlignTop);
 
     const std::array<std::tuple<const char *, QString, QPoint>, 3> labels {{

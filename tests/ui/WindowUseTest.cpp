@@ -2,6 +2,7 @@
 // The main window and the About box in use, driven through their widgets as
 // the expert drives them: click, type, and look at what the window shows.
 #include "core/FeatureCatalogue.h"
+#include "qtcompat/QtCompat.h"
 #include "tests/ui/WindowDriver.h"
 #include "ui/AboutBox.h"
 #include "ui/FeatureCaption.h"
@@ -127,21 +128,26 @@ void WindowUseTest::startsWithTheFrontalBoneRowsAlone()
     QAccessibleInterface *group = QAccessible::queryAccessibleInterface(find(u"PanelLob"_s));
     QVERIFY(group);
     QCOMPARE(group->role(), QAccessible::Grouping);
+    // The panel's rows, each a group of its caption and its three options.
     QStringList options;
-    int captions = 0;
+    int rows = 0;
     for (int i = 0; i < group->childCount(); ++i) {
-        QAccessibleInterface *child = group->child(i);
-        if (child->role() == QAccessible::RadioButton) {
-            QCOMPARE(child->state().checked,
-                     child->text(QAccessible::Name).endsWith(u"Не учитывать"_s));
-            options << child->text(QAccessible::Name);
-        } else if (child->role() == QAccessible::StaticText
-                   && child->object()->inherits("zorvel::FeatureCaption")) {
-            ++captions;
-            QCOMPARE(child->relations(QAccessible::Labelled).size(), OptionCount);
+        QAccessibleInterface *row = group->child(i);
+        if (!row->object()->inherits("zorvel::FeatureRow"))
+            continue;
+        ++rows;
+        QCOMPARE(row->role(), QAccessible::Grouping);
+        QCOMPARE(row->childCount(), 1 + OptionCount);
+        QCOMPARE(row->child(0)->role(), QAccessible::StaticText);
+        QCOMPARE(row->child(0)->text(QAccessible::Name), row->text(QAccessible::Name));
+        for (int option = 1; option <= OptionCount; ++option) {
+            QAccessibleInterface *child = row->child(option);
+            QCOMPARE(child->role(), QAccessible::RadioButton);
+            QCOMPARE(bool(child->state().checked), option == OptionCount);
+            options << row->text(QAccessible::Name) + u' ' + child->text(QAccessible::Name);
         }
     }
-    QCOMPARE(captions, int(lob.features.size()));
+    QCOMPARE(rows, int(lob.features.size()));
     QCOMPARE(options.size(), int(lob.features.size()) * OptionCount);
     QVERIFY(options.contains(u"Лобные бугры: Не выражены"_s));
 }

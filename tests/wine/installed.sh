@@ -277,6 +277,7 @@ cups_add_queue "$pdfQueue" "$cupsPdfPpd"
 cups_add_queue "$marginQueue" "$work/margins.ppd"
 cups_default "$pdfQueue"
 
+
 # A Russian workstation: Wine takes the Windows locale (code pages 1251 and
 # 866, the regional comma) from the Unix one, which it needs installed to read
 # UTF-8 file names and command lines. Made here, so the machine's stay as they are.
@@ -321,6 +322,8 @@ shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зорв�
 shortcut_there() { [ -f "${shortcuts[0]}" ] || [ -f "${shortcuts[1]}" ]; }
 installedFiles=(zorvel.exe Qt"$qtMajor"{Core,Gui,Widgets,PrintSupport}.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
+# Qt 5's way to the Windows spooler, and its font engine.
+[ "$qtMajor" = 6 ] || installedFiles+=(printsupport/windowsprintersupport.dll qt.conf)
 version=$(msi_version "$msi")
 
 # --- Silent install -----------------------------------------------------------
@@ -518,8 +521,14 @@ printed_like_saved() {
     word_boxes "$2" | cut -d' ' -f1 | sort >"$work/$1.saved-words"
     word_boxes "$3" | cut -d' ' -f1 | sort >"$work/$1.words"
     [ -s "$work/$1.saved-words" ] || fail "the saved page has no words"
-    cmp -s "$work/$1.saved-words" "$work/$1.words" \
-        || fail "the page $4 printed has other words than the saved page: $(diff "$work/$1.saved-words" "$work/$1.words" | head -n 5 | tr '\n' ' ')"
+    if [ "$qtMajor" = 5 ]; then
+        # Qt 5's program prints its text as outlines: every word is then
+        # found by its ink alone, below.
+        [ ! -s "$work/$1.words" ] || fail "the page $4 printed has text, not outlines"
+    else
+        cmp -s "$work/$1.saved-words" "$work/$1.words" \
+            || fail "the page $4 printed has other words than the saved page: $(diff "$work/$1.saved-words" "$work/$1.words" | head -n 5 | tr '\n' ' ')"
+    fi
     python3 "$(dirname "$0")/ink_offsets.py" "$2" "$3" 0.1 >"$work/$1.txt" 2>"$work/$1.sum" \
         || { head -n 20 "$work/$1.txt" >&2; fail "the page $4 printed stands off the saved page: $(cat "$work/$1.sum")"; }
 }
@@ -577,6 +586,33 @@ if [ -n "$linux" ]; then
 else
     part_left_out "no Linux program given: the word positions are not compared"
 fi
+
+# --- Windows at 150 %: 144 dpi --------------------------------------------------
+# The expert's screen set to 150 % (LogPixels 144, as Windows' display
+# settings write it): the window and everything in it is one and a half times
+# its size at 96 dpi, drawn whole, on the same client area's proportions.
+w reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null \
+    || fail "cannot set 144 dpi"
+mark=$(now)
+start_program "$work" in_dir "$programDir" exec "$wine" 'C:\Program Files\Zorvel\zorvel.exe' >"$log" 2>&1
+wait_for 60 "the main window at 144 dpi" find_window "Зорвел"
+scaled=$found
+wait_for 10 "the main window at 144 dpi to be drawn" drawn "$scaled"
+eval "$(xdotool getwindowgeometry --shell --prefix DPI_ "$scaled")"
+look "$work" dpi144
+wantWidth=$((clientWidth * 3 / 2))
+[ "$DPI_WIDTH" -ge $((wantWidth - 2)) ] && [ "$DPI_WIDTH" -le $((wantWidth + 2)) ] \
+    || fail "at 144 dpi the main window is $DPI_WIDTH px wide, not 1.5 x $clientWidth = $wantWidth"
+[ "$DPI_HEIGHT" -ge $((clientHeight * 3 / 2)) ] \
+    || fail "at 144 dpi the main window is $DPI_HEIGHT px high, less than 1.5 x its client area's $clientHeight"
+drive key --window "$scaled" alt+F4
+wait_for 30 "the program to end at 144 dpi" ended
+code=0
+program_ended || code=$?
+[ "$code" -eq 0 ] || fail "the program's exit code at 144 dpi is $code"
+w reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null \
+    || fail "cannot set 96 dpi again"
+note "at 144 dpi the main window is ${DPI_WIDTH}x$DPI_HEIGHT px (${MAIN_WIDTH}x$MAIN_HEIGHT at 96 dpi), shown after $(since "$mark") s"
 
 # --- Silent uninstall ---------------------------------------------------------
 mark=$(now)

@@ -9,8 +9,8 @@
 #
 # Usage: over-x64.sh MSI
 #
-# MSI: the 32-bit installer (packaging/windows/build-msi.sh), of a version
-# above 1.0.0. The 1.0.0 installer is made here the way build-msi.sh made it
+# MSI: the 32-bit installer (packaging/windows/build-msi.sh), of version 1.0.0
+# or above: the same version counts as an upgrade too. The 1.0.0 installer is made here the way build-msi.sh made it
 # for the 64-bit Qt 6 program, with the same database; its files are
 # stand-ins (one small 64-bit program under every name), since an upgrade
 # reads and removes what the database says, never what the files hold.
@@ -78,6 +78,8 @@ oldFiles=(zorvel.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
 newFiles=(zorvel.exe Qt"$qtMajor"{Core,Gui,Widgets,PrintSupport}.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
+# Qt 5's way to the Windows spooler, and its font engine.
+[ "$qtMajor" = 6 ] || newFiles+=(printsupport/windowsprintersupport.dll qt.conf)
 
 # --- A 64-bit Windows 7 with the 64-bit program, as a bureau has it -------------
 # A Russian workstation, whose console code page (866) and registry texts the
@@ -120,6 +122,10 @@ for file in "${newFiles[@]}"; do
     [ -f "$newDir/$file" ] || fail "the upgrade lacks Program Files (x86)/Zorvel/$file"
 done
 [ "$(key_values)" = "$bureauKey" ] || fail "the upgrade changed the settings key: [$(key_values)]"
+# Read by 64-bit Wine's own reg.exe: the key is in the 32-bit view alone.
+if reg_query 'HKLM\Software\Talvex\Morindal' /reg:64 | grep -q REG_SZ; then
+    fail "the settings key is in the registry's 64-bit view too"
+fi
 answer=$("$wine32" 'C:\Program Files (x86)\Zorvel\zorvel.exe' --version </dev/null 2>"$work/version.log" | tr -d '\r') \
     || { cat "$work/version.log" >&2; fail "the 32-bit zorvel.exe did not start on 64-bit Windows 7"; }
 [[ $answer == "zorvel "[0-9]* ]] || fail "zorvel.exe --version said '$answer', not its version"
