@@ -85,13 +85,20 @@ said_times() {
     [ "$times" -eq "$3" ] || fail "Orca said \"$2\" $times times $4, not $3"
 }
 
+# echoed N CHARACTER: true once Orca has echoed CHARACTER, alone, after the
+# first N lines it said; Orca 43 logs the echo with a space ('2 '), Orca 48
+# without ('2').
+echoed() {
+    said_since "$1" "'$2 '" || said_since "$1" "'$2'"
+}
+
 # type_in TEXT: types TEXT into the field with the focus, then waits for
 # Orca to echo its last character.
 type_in() {
     before=$(spoken)
     drive type --delay 40 "$1"
     last=$(printf '%s' "$1" | tail -c 1)
-    wait_for 20 "Orca to echo \"$last\" of $1" said_since "$before" "'$last '"
+    wait_for 20 "Orca to echo \"$last\" of $1" echoed "$before" "$last"
 }
 
 # The EXIT trap: Orca and openbox go first, then what xsession.sh started.
