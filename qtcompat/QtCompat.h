@@ -231,6 +231,36 @@ inline void prepareHighDpi()
 #endif
 }
 
+// Tells assistive tools `text` as an announcement of `source`'s, where Qt can
+// (Qt 6.8's QAccessibleAnnouncementEvent, which a screen reader speaks as it
+// comes), and answers whether it did. Older Qt cannot: the caller then shows
+// a notification of its own (SpokenNotice).
+inline bool announce(QObject *source, const QString &text)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(source, text);
+    QAccessible::updateAccessibility(&event);
+    return true;
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(text);
+    return false;
+#endif
+}
+
+// The text `event` announces, where it is an announcement (announce above);
+// nothing for any other event.
+inline std::optional<QString> announcedText(QAccessibleEvent *event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        return static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+#else
+    Q_UNUSED(event);
+#endif
+    return std::nullopt;
+}
+
 // Whether the offscreen platform takes its screens from a file
 // (QT_QPA_PLATFORM=offscreen:configfile=...). Qt 5's has one screen of
 // 800 x 600 pixels at 96 dpi, whatever it is told.

@@ -39,6 +39,12 @@ SpokenNotice::SpokenNotice(QWidget *parent)
 
 void SpokenNotice::say(const QString &text)
 {
+    // The text is kept as the notice's name either way, where a test or a
+    // tool looking at the window reads what was said last.
+    if (announce(window(), text)) {
+        setAccessibleName(text);
+        return;
+    }
     // Hidden first, so that every text comes as a notification that shows.
     hide();
     setAccessibleName(text);

@@ -12,8 +12,11 @@ namespace zorvel {
 // speak a notification that comes on show. This one shows nothing to the eye:
 // an empty, transparent widget of one pixel in its parent's corner.
 //
-// A workaround for Qt before 6.8, which has no way to announce a text: it can
-// go once every build of the program has Qt 6.8's QAccessibleAnnouncementEvent.
+// On Qt 6.8 and later the text goes as Qt's own announcement
+// (QAccessibleAnnouncementEvent) and nothing is shown. The notification is a
+// workaround for older Qt, which has no way to announce a text (Qt 6.4 on
+// Debian 12, Qt 5.15 on Windows): it can go once every build of the program
+// is on Qt 6.8.
 class SpokenNotice : public QWidget
 {
     Q_OBJECT

@@ -36,6 +36,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <array>
+#include <optional>
 
 using namespace zorvel;
 using namespace zorvel::test;
@@ -134,6 +135,7 @@ struct Heard {
     QPointer<QObject> object;
     QAccessible::Role role;
     QString name;
+    std::optional<QString> announced; // the text, where Qt announced it
 };
 QList<Heard> heard;
 
@@ -141,15 +143,19 @@ void hear(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
     heard << Heard {event->type(), event->object(), iface ? iface->role() : QAccessible::NoRole,
-                    iface ? iface->text(QAccessible::Name) : QString()};
+                    iface ? iface->text(QAccessible::Name) : QString(),
+                    zorvel::announcedText(event)};
 }
 
-// The notices shown since the last clear, by their names.
+// The notices said since the last clear: Qt's announcements where it has
+// them, else the notifications shown, by their names.
 QStringList notices()
 {
     QStringList said;
     for (const Heard &event : heard) {
-        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification)
+        if (event.announced)
+            said << *event.announced;
+        else if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification)
             said << event.name;
     }
     return said;
