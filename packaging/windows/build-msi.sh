@@ -106,7 +106,7 @@ mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$bin/zorvel.exe" "${qtdlls[@]}" "$icon" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
-if [ ${#printsupport[@]} -gt 0 ]; then
+if [ "$qtmajor" = 5 ]; then
     mkdir -p "$stage/printsupport"
     cp "${printsupport[@]}" "$stage/printsupport/"
     # Qt 5's own Windows font engine tells faces apart by their unique names,

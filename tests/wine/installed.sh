@@ -52,8 +52,6 @@ part_left_out() {
 # Where a word may stand off the Linux page's: 0.1 mm, in points.
 tolerance=$(awk 'BEGIN { printf "%.4f", 0.1 / 25.4 * 72 }')
 
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
 # ---------------------------------------------------------------------------
 # Driving a program on the X server in DISPLAY (tests/support/xsession.sh),
@@ -206,8 +204,7 @@ x64\;*) prefixArch=win64 loader=wine64 ;;
 esac
 wine=$(wine_tool "$loader") || skip "$loader is not installed (apt-get install wine32:i386 wine64)"
 wineserver=$(wine_tool wineserver) || skip "wineserver is not installed"
-# The Qt its files are of: Qt5Core.dll or Qt6Core.dll.
-qtMajor=$(msiinfo export "$msi" File | sed -n 's/.*\tQt\([56]\)Core\.dll\t.*/\1/p' | head -n 1)
+qtMajor=$(msi_qt_major "$msi")
 [ -n "$qtMajor" ] || fail "$msiArgument installs no Qt Core DLL"
 [ -f /usr/share/i18n/locales/ru_RU ] || skip "the ru_RU locale source is missing (apt-get install locales)"
 
@@ -223,11 +220,7 @@ cleanup() {
     [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
     cups_stop
     wait 2>/dev/null || true
-    if [ "$status" -eq 0 ] && [ -z "${ZORVEL_KEEP_WORK-}" ]; then
-        rm -rf "$work"
-    else
-        echo "wine-installed: what the run left is in $work" >&2
-    fi
+    leave_work "$status"
     exit "$status"
 }
 trap cleanup EXIT
@@ -278,15 +271,7 @@ cups_add_queue "$marginQueue" "$work/margins.ppd"
 cups_default "$pdfQueue"
 
 
-# A Russian workstation: Wine takes the Windows locale (code pages 1251 and
-# 866, the regional comma) from the Unix one, which it needs installed to read
-# UTF-8 file names and command lines. Made here, so the machine's stay as they are.
-mkdir -p "$work/locale"
-localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>"$work/localedef.log" \
-    || { cat "$work/localedef.log" >&2; fail "cannot make the ru_RU.UTF-8 locale"; }
-export LOCPATH=$work/locale
-# (bash itself reads its locale before LOCPATH reaches it: hence the silence)
-{ export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8; } 2>/dev/null
+russian_workstation
 unset WAYLAND_DISPLAY
 # The X server comes first: Wine's desktop process, started with the prefix
 # and kept by the server, takes the display it finds then for every window.
@@ -320,10 +305,7 @@ programDir="$drive_c/Program Files/Zorvel"
 shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зорвел.lnk"
     "$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Зорвел.lnk")
 shortcut_there() { [ -f "${shortcuts[0]}" ] || [ -f "${shortcuts[1]}" ]; }
-installedFiles=(zorvel.exe Qt"$qtMajor"{Core,Gui,Widgets,PrintSupport}.dll
-    platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
-# Qt 5's way to the Windows spooler, and its font engine.
-[ "$qtMajor" = 6 ] || installedFiles+=(printsupport/windowsprintersupport.dll qt.conf)
+mapfile -t installedFiles < <(installed_files "$qtMajor")
 version=$(msi_version "$msi")
 
 # --- Silent install -----------------------------------------------------------

@@ -4,7 +4,7 @@
 # prefix made for the test, and what the installer left in it: the settings
 # key, the entries of "Programs and Features", the files. The caller sets
 # wine (the loader), wineserver, work (its folder) and WINEPREFIX, and has
-# testscript.sh's fail and note.
+# testscript.sh's fail, note and test_name.
 
 # The five values of the settings key, as the program's first start writes them.
 expectedKey="Title=Медико - криминалистическое отделение * Тавринское Обл. Бюро СМЭ
@@ -12,6 +12,47 @@ Name1=Воронцов А.В.
 Name2=Белова Н.С.
 Name3=Громов И.П.
 Name4=Ларионова Е.М."
+
+now() { date +%s.%N; }
+# Seconds since a time now gave, with a point whatever the locale.
+since() { LC_ALL=C awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# The files an installer of the program on Qt MAJOR puts beside zorvel.exe.
+# installed_files MAJOR: one path a line, below the program's folder.
+installed_files() {
+    printf '%s\n' zorvel.exe Qt"$1"{Core,Gui,Widgets,PrintSupport}.dll \
+        platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm
+    # Qt 5's way to the Windows spooler, and its font engine.
+    [ "$1" = 6 ] || printf '%s\n' printsupport/windowsprintersupport.dll qt.conf
+}
+# The Qt an installer's files are of: 5 or 6, from its Qt5Core.dll or Qt6Core.dll.
+msi_qt_major() {
+    msiinfo export "$1" File | sed -n 's/.*\tQt\([56]\)Core\.dll\t.*/\1/p' | head -n 1
+}
+
+# A Russian workstation: Wine takes the Windows locale (code pages 1251 and
+# 866, the regional comma) from the Unix one, which it needs installed to read
+# UTF-8 file names and command lines, and which the checks read the console's
+# and the registry's texts in. Made in $work/locale, so the machine's stay as
+# they are.
+russian_workstation() {
+    mkdir -p "$work/locale"
+    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>"$work/localedef.log" \
+        || { cat "$work/localedef.log" >&2; fail "cannot make the ru_RU.UTF-8 locale"; }
+    export LOCPATH=$work/locale
+    # (bash itself reads its locale before LOCPATH reaches it: hence the silence)
+    { export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8; } 2>/dev/null
+}
+
+# leave_work STATUS: what the run left goes, unless it failed or
+# ZORVEL_KEEP_WORK is set, in which case its place is said.
+leave_work() {
+    if [ "$1" -eq 0 ] && [ -z "${ZORVEL_KEEP_WORK-}" ]; then
+        rm -rf "$work"
+    else
+        echo "$test_name: what the run left is in $work" >&2
+    fi
+}
 
 w() { "$wine" "$@" </dev/null; }
 # A path of this machine as Wine's drive Z: names it.

@@ -19,7 +19,7 @@
 # kept when it fails, or when ZORVEL_KEEP_WORK is set.
 set -euo pipefail
 
-test_name=wine-over-x64
+test_name="wine-over-x64"
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/testscript.sh
@@ -43,20 +43,13 @@ Intel\;*) ;;
 *) fail "$(basename "$msi") is not a 32-bit installer" ;;
 esac
 version=$(msi_version "$msi")
-qtMajor=$(msiinfo export "$msi" File | sed -n 's/.*\tQt\([56]\)Core\.dll\t.*/\1/p' | head -n 1)
-
-now() { date +%s.%N; }
-since() { LC_ALL=C awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+qtMajor=$(msi_qt_major "$msi")
 started=$(now)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-wine-over-x64.XXXXXX")
 cleanup() {
     status=$?
     [ "${WINEPREFIX-}" != "$work/prefix" ] || "$wineserver" -k >/dev/null 2>&1 || true
-    if [ "$status" -eq 0 ] && [ -z "${ZORVEL_KEEP_WORK-}" ]; then
-        rm -rf "$work"
-    else
-        echo "$test_name: what the run left is in $work" >&2
-    fi
+    leave_work "$status"
     exit "$status"
 }
 trap cleanup EXIT
@@ -74,21 +67,11 @@ for file in tree/bin/zorvel.exe qt/bin/Qt6Core.dll qt/bin/Qt6Gui.dll qt/bin/Qt6W
 done
 old=$("$root/packaging/windows/build-msi.sh" "$work/old/tree" "$work/old/qt" 1.0.0 "$work/old" 2>"$work/old/build-msi.log" | tail -n 1) \
     || { cat "$work/old/build-msi.log" >&2; fail "cannot build the 64-bit 1.0.0 installer"; }
-oldFiles=(zorvel.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll
-    platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
-newFiles=(zorvel.exe Qt"$qtMajor"{Core,Gui,Widgets,PrintSupport}.dll
-    platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ru.qm)
-# Qt 5's way to the Windows spooler, and its font engine.
-[ "$qtMajor" = 6 ] || newFiles+=(printsupport/windowsprintersupport.dll qt.conf)
+mapfile -t oldFiles < <(installed_files 6)
+mapfile -t newFiles < <(installed_files "$qtMajor")
 
 # --- A 64-bit Windows 7 with the 64-bit program, as a bureau has it -------------
-# A Russian workstation, whose console code page (866) and registry texts the
-# checks read: the locale made here, so the machine's stay as they are.
-mkdir -p "$work/locale"
-localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>"$work/localedef.log" \
-    || { cat "$work/localedef.log" >&2; fail "cannot make the ru_RU.UTF-8 locale"; }
-export LOCPATH=$work/locale
-{ export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8; } 2>/dev/null
+russian_workstation
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
