@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole task without a mouse: the panels by Ctrl+PgDown / Ctrl+PgUp, into
 // a panel and back by F6, rows and options by the arrows, a mark by Space, the
-// fields by Tab and their mnemonics. Marks made by keys, by the mouse and
+// fields by Tab and their mnemonics on either keyboard layout. Marks made by keys, by the mouse and
 // through the accessible interface leave the same window and the same page.
 #include "core/FeatureCatalogue.h"
 #include "qtcompat/QtCompat.h"
@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -110,6 +111,10 @@ private slots:
     void everyPathLeavesTheSameWindowAndPage();
     void mnemonicsTakeTheFocusToTheirFields_data();
     void mnemonicsTakeTheFocusToTheirFields();
+    void altKeysWithoutMnemonicNeverType_data();
+    void altKeysWithoutMnemonicNeverType();
+    void menusAnswerToEitherLayout_data();
+    void menusAnswerToEitherLayout();
     void chosenAndFocusedOptionsStandOut();
     void f1ListsTheKeys();
     void f10OpensTheMenuBar_data();
@@ -385,25 +390,36 @@ void KeyboardUseTest::mnemonicsTakeTheFocusToTheirFields_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<int>("key");
-    QTest::newRow("Эксперт:") << u"Label2"_s << u"ComboBox1"_s << 0x42D; // Э
-    QTest::newRow("Прил.№:") << u"Label3"_s << u"EditPril"_s << 0x420; // Р
-    QTest::newRow("Эксп.№:") << u"Label4"_s << u"EditExpertiz"_s << 0x421; // С
+    QTest::addColumn<int>("letter"); // the caption's mnemonic
+    QTest::addColumn<int>("key"); // as pressed
+    QTest::addColumn<QString>("text");
+    // The events a Russian layout sends (keyClick takes no Cyrillic key).
+    QTest::newRow("Эксперт:") << u"Label2"_s << u"ComboBox1"_s << 0x42D << 0x42D << u"э"_s;
+    QTest::newRow("Прил.№:") << u"Label3"_s << u"EditPril"_s << 0x420 << 0x420 << u"р"_s;
+    QTest::newRow("Эксп.№:") << u"Label4"_s << u"EditExpertiz"_s << 0x421 << 0x421 << u"с"_s;
+    // The US layout's key at the Cyrillic letter's place.
+    QTest::newRow("Эксперт: by the US apostrophe")
+        << u"Label2"_s << u"ComboBox1"_s << 0x42D << int(Qt::Key_Apostrophe) << u"'"_s;
+    QTest::newRow("Прил.№: by the US H")
+        << u"Label3"_s << u"EditPril"_s << 0x420 << int(Qt::Key_H) << u"h"_s;
+    QTest::newRow("Эксп.№: by the US C")
+        << u"Label4"_s << u"EditExpertiz"_s << 0x421 << int(Qt::Key_C) << u"c"_s;
 }
 
 void KeyboardUseTest::mnemonicsTakeTheFocusToTheirFields()
 {
     QFETCH(QString, label);
     QFETCH(QString, field);
+    QFETCH(int, letter);
     QFETCH(int, key);
+    QFETCH(QString, text);
 
     QCOMPARE(QKeySequence::mnemonic(find<QLabel>(label)->text()),
-             zorvel::keyWith(Qt::ALT, Qt::Key(key)));
+             zorvel::keyWith(Qt::ALT, Qt::Key(letter)));
     // From a panel, where the focus is least near them.
     press(Qt::Key_F6);
-    // keyClick takes no Cyrillic key; the event is the one a Russian layout sends.
-    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key),
-                        QString(QChar(key)).toLower(), Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key), text,
+                        Qt::AltModifier);
     QVERIFY(find(field)->hasFocus());
     // The line edits tell assistive tools their key; the combo box names its
     // list's instead, and is reached through its caption's relation.
@@ -411,8 +427,81 @@ void KeyboardUseTest::mnemonicsTakeTheFocusToTheirFields()
         QCOMPARE(QAccessible::queryAccessibleInterface(find(field))
                      ->text(QAccessible::Accelerator)
                      .toUpper(),
-                 u"ALT+"_s + QChar(key));
+                 u"ALT+"_s + QChar(letter));
     }
+}
+
+void KeyboardUseTest::altKeysWithoutMnemonicNeverType_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    const int alt = Qt::AltModifier;
+    const int altShift = Qt::AltModifier | Qt::ShiftModifier;
+    QTest::newRow("Прил.№, the US S (Ы)") << u"EditPril"_s << int(Qt::Key_S) << u"s"_s << alt;
+    QTest::newRow("Прил.№, Ы") << u"EditPril"_s << 0x42B << u"ы"_s << alt;
+    QTest::newRow("Прил.№, a digit") << u"EditPril"_s << int(Qt::Key_7) << u"7"_s << alt;
+    QTest::newRow("Эксп.№, Shift too") << u"EditExpertiz"_s << int(Qt::Key_S) << u"S"_s << altShift;
+    QTest::newRow("the expert's name") << u"ComboBox1"_s << int(Qt::Key_S) << u"s"_s << alt;
+}
+
+// "12" selected by Tab, then Alt and a key that is no mnemonic on either
+// layout: Qt's line edit typed the key over the selection.
+void KeyboardUseTest::altKeysWithoutMnemonicNeverType()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+
+    QWidget *target = find(field);
+    QLineEdit *edit
+        = field == u"ComboBox1"_s ? find<QComboBox>(field)->lineEdit() : find<QLineEdit>(field);
+    edit->setText(u"12"_s);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+    edit->selectAll();
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(edit->text(), u"12"_s);
+    QCOMPARE(edit->selectedText(), u"12"_s);
+    QVERIFY(target->hasFocus());
+    // The same key without Alt types as ever.
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers) & ~Qt::AltModifier);
+    QCOMPARE(edit->text(), text);
+}
+
+void KeyboardUseTest::menusAnswerToEitherLayout_data()
+{
+    QTest::addColumn<int>("menuKey");
+    QTest::addColumn<QString>("menuText");
+    QTest::addColumn<int>("commandKey");
+    QTest::addColumn<QString>("commandText");
+    QTest::newRow("Russian") << 0x41F << u"п"_s << 0x420 << u"р"_s;
+    QTest::newRow("US") << int(Qt::Key_G) << u"g"_s << int(Qt::Key_H) << u"h"_s;
+    QTest::newRow("US menu, Russian command") << int(Qt::Key_G) << u"g"_s << 0x420 << u"р"_s;
+}
+
+// "&Помощь" by Alt+П or the US G from a field, then "&Результат" by its
+// letter alone in the open menu.
+void KeyboardUseTest::menusAnswerToEitherLayout()
+{
+    QFETCH(int, menuKey);
+    QFETCH(QString, menuText);
+    QFETCH(int, commandKey);
+    QFETCH(QString, commandText);
+
+    auto *help = find<QMenu>(u"Help1"_s);
+    QSignalSpy result(find<QAction>(u"ResultItem"_s), &QAction::triggered);
+    auto *edit = find<QLineEdit>(u"EditPril"_s);
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(menuKey), menuText, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), help);
+    QCOMPARE(edit->text(), QString());
+    QTest::sendKeyEvent(QTest::Click, help, Qt::Key(commandKey), commandText, Qt::NoModifier);
+    QTRY_COMPARE(result.count(), 1);
+    QTRY_VERIFY(!help->isVisible());
 }
 
 // The chosen option's frame against the panel's texture, and the keyboard's
