@@ -3,12 +3,60 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QRectF>
+#include <QSignalBlocker>
 #include <QValidator>
 
 namespace {
+
+// A line edit drops its selection as the focus leaves it (Qt's does, but
+// for a pop-up's or another window's focus) and tells assistive tools of the
+// change before they hear of the new focus: Orca then said "Текст не
+// выделен." on every Tab out of a field whose text Tab had selected. The
+// selection goes without a word instead: the field's text control, whose
+// signals the line edit turns into that event, keeps them to itself while
+// the selection goes, and the field is repainted. A tool asking afterwards
+// finds no selection; the next focus-in, where the tool reads the field
+// anew, selects and tells as ever.
+class LeavesSelectionQuietly : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusOut)
+            return false;
+        // An editable combo box hands its focus-out to its line edit directly.
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (auto *combo = qobject_cast<QComboBox *>(watched))
+            edit = combo->lineEdit();
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!edit || !edit->hasSelectedText() || reason == Qt::PopupFocusReason
+            || reason == Qt::ActiveWindowFocusReason)
+            return false;
+        QObject *control = nullptr;
+        for (QObject *child : edit->children()) {
+            if (child->inherits("QWidgetLineControl"))
+                control = child;
+        }
+        // Without Qt's control, Qt's own way stands.
+        if (!control)
+            return false;
+        {
+            const QSignalBlocker quiet(control);
+            edit->deselect();
+        }
+        edit->update();
+        return false;
+    }
+};
 
 class AccessibleLineEdit : public QAccessibleWidget,
                            public QAccessibleTextInterface,
@@ -181,6 +229,12 @@ namespace zorvel {
 
 QAccessibleInterface *makeAccessibleLineEdit(QLineEdit *edit)
 {
+    // Made as a tool first hears of the field, before it can leave it.
+    static auto *const quietly = new LeavesSelectionQuietly(QCoreApplication::instance());
+    edit->installEventFilter(quietly);
+    // A combo box's own line edit, which may not be its line edit yet.
+    if (auto *combo = qobject_cast<QComboBox *>(edit->parentWidget()))
+        combo->installEventFilter(quietly);
     return new AccessibleLineEdit(edit);
 }
 

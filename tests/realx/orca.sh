@@ -6,7 +6,8 @@
 # what it says read from its debug log's "SPEECH OUTPUT:" lines. Driven by
 # keys only; after each key the words the user must hear are waited for:
 # the fields' names on the first Tab into them, the numbers typed into them
-# read whole, the panel's name, the feature once as the focus comes into its
+# read whole, no "Текст не выделен" on leaving a selected field, the
+# panel's name, the feature once as the focus comes into its
 # row and then the options alone, the new ПОЛ, ДК and counts after Space,
 # the whole result on F12, the menu by F10 with each command's shortcut, the
 # keys' list on F1, the panel's name after Ctrl+PgDown from a panel and from
@@ -186,7 +187,11 @@ inner() {
     press Tab "Эксп.№:"
     type_in 345/2027
     press shift+Tab "Прил.№:" "12 выделен"
+    # Out of a field whose text Tab selected, no word of the selection's
+    # end: Orca said "Текст не выделен." at every such Tab.
+    leaving=$(spoken)
     press Tab "Эксп.№:" "345/2027 выделен"
+    said_times "$leaving" "Текст не выделен" 0 "on Tab out of the selected 12"
     press F6 "Лобная кость" "Продольное уплощение чешуи:" "Не учитывать"
     press F6 "Эксп.№:" "345/2027."
     # Into the panel: its name, the first row's feature and option.

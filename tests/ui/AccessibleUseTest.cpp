@@ -211,6 +211,8 @@ private slots:
     void expertListItemsAreSelectable();
     void fieldsHaveTheFocusBeforeTheirCaret_data();
     void fieldsHaveTheFocusBeforeTheirCaret();
+    void leavingAFieldUnselectsQuietly_data();
+    void leavingAFieldUnselectsQuietly();
     void fieldTextReadsWhole_data();
     void fieldTextReadsWhole();
     void fieldTextChangesAsTypingWould();
@@ -909,6 +911,50 @@ void AccessibleUseTest::fieldsHaveTheFocusBeforeTheirCaret()
     QCOMPARE(edit->text(), u"3"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name),
              field == u"EditPril"_s ? u"Прил.№:"_s : u"Эксп.№:"_s);
+}
+
+void AccessibleUseTest::leavingAFieldUnselectsQuietly_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("next"); // the field Tab goes on to
+    QTest::newRow("Прил.№") << u"EditPril"_s << u"EditExpertiz"_s;
+    QTest::newRow("Эксп.№") << u"EditExpertiz"_s << u"ComboBox1"_s;
+    QTest::newRow("the expert's name") << u"ComboBox1"_s << u"EditPril"_s;
+}
+
+// Tab selects a field's text and Tab out drops the selection, which Qt told
+// as a change of the field's selection before the new focus: Orca said
+// "Текст не выделен." at every Tab out of a field. Coming back selects and
+// tells it again.
+void AccessibleUseTest::leavingAFieldUnselectsQuietly()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, next);
+
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    QWidget *target = find(field);
+    find(next)->setFocus(Qt::TabFocusReason);
+    QLineEdit *edit
+        = field == u"ComboBox1"_s ? find<QComboBox>(field)->lineEdit() : find<QLineEdit>(field);
+    edit->setText(u"12"_s);
+    const auto told = [edit] {
+        return std::count_if(heard.cbegin(), heard.cend(), [edit](const Heard &event) {
+            return event.object == edit && event.type == QAccessible::TextSelectionChanged;
+        });
+    };
+    for (int visit = 0; visit < 2; ++visit) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(target->hasFocus());
+        QTRY_COMPARE(edit->selectedText(), u"12"_s);
+        QTRY_VERIFY(told() > 0);
+        heard.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(find(next)->hasFocus());
+        QTest::qWait(20);
+        QVERIFY(!edit->hasSelectedText());
+        QCOMPARE(told(), 0);
+    }
 }
 
 void AccessibleUseTest::fieldTextReadsWhole_data()
