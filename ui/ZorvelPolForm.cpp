@@ -289,6 +289,14 @@ void TZorvelPolForm::buildRows(int panelNumber)
 {
     if (std::exchange(m_rowsBuilt[panelNumber - 1], true))
         return;
+    // Qt tells assistive tools of every text and state set on the new
+    // widgets as they are made, some 35 events a panel, which Orca works
+    // through one by one before it hears of the focus that follows: the
+    // panel's name came 0.3-0.8 s after Ctrl+PgDown. The widgets are new to
+    // every tool, so those events tell none of them anything; what a tool
+    // needs, that they exist, is announced once they are made (below).
+    const QAccessible::UpdateHandler told
+        = QAccessible::installUpdateHandler([](QAccessibleEvent *) {});
     QFrame *panel = panelOf(panelNumber);
     const QFont captionFont = timesBold(OptionCaptionPixels);
     const QString notCounted = zorvel::fromUtf8(NotCountedCaption);
@@ -346,17 +354,17 @@ void TZorvelPolForm::buildRows(int panelNumber)
         // read "Имеется"), once for the row.
         new FeatureRow(row.feature, label, keyRow, panel);
     }
+    QAccessible::installUpdateHandler(told);
     // An assistive tool that already knows the panel hears of its new rows,
-    // as it would of any widget made while it runs: the rows first, the
-    // groups their captions and options go in.
+    // as it would of any object made while it runs, and finds their captions
+    // and options through them, as it asks for a new object's children. One
+    // announcement a member as well kept Orca a quarter of a second longer
+    // from the focus that follows.
     if (QAccessible::isActive()) {
-        for (const char *kind :
-             {"zorvel::FeatureRow", "zorvel::FeatureCaption", "zorvel::OptionButton"}) {
-            for (QObject *child : panel->children()) {
-                if (child->inherits(kind)) {
-                    QAccessibleEvent created(child, QAccessible::ObjectCreated);
-                    QAccessible::updateAccessibility(&created);
-                }
+        for (QObject *child : panel->children()) {
+            if (child->inherits("zorvel::FeatureRow")) {
+                QAccessibleEvent created(child, QAccessible::ObjectCreated);
+                QAccessible::updateAccessibility(&created);
             }
         }
     }
@@ -582,9 +590,17 @@ void TZorvelPolForm::ButtonOtdelClick(int tag)
                 button->show();
         }
     }
+    // The focus in the panel that goes moves into the one that comes before
+    // the old one hides: hidden under it, Qt would hand it to the expert's
+    // field first, and a screen reader would start on that field.
+    QWidget *focus = QApplication::focusWidget();
+    QFrame *old = panelOf(m_currentPanel);
+    const bool focusInPanel = focus && old->isAncestorOf(focus);
     panelOf(target)->show();
-    panelOf(m_currentPanel)->hide();
     m_currentPanel = target;
+    if (focusInPanel)
+        focusRow(0);
+    old->hide();
 }
 
 void TZorvelPolForm::alignNavigationButtons()

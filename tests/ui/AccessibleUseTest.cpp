@@ -819,7 +819,9 @@ void AccessibleUseTest::panelChangeIsSpoken()
     for (const Heard &event : heard)
         if (event.type == QAccessible::Focus)
             focus << event;
-    QVERIFY(!focus.isEmpty());
+    // Straight into the new panel: a stop at the expert's field, where Qt
+    // put the focus as the old panel hid, set Orca speaking of that field.
+    QCOMPARE(focus.size(), 1);
     QCOMPARE(focus.back().name, u"Не учитывать"_s);
     QAccessibleInterface *row
         = QAccessible::queryAccessibleInterface(focus.back().object)->parent();
@@ -1224,6 +1226,11 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
 // A panel's rows are made when it is first shown: a tool already running
 // hears of each new row, and then of each caption and option in them, as of
 // any widget made while it runs.
+// A tool that read a panel before its rows existed hears of each new row
+// when the panel is first shown, and finds the row's caption and options
+// through it, as it asks for a new object's children. The members are not
+// announced one by one: Orca worked through each announcement before it
+// spoke of the focus, a quarter of a second more to the panel's name.
 void AccessibleUseTest::rowsBuiltLateAreAnnounced()
 {
     click(u"SpeedButton7"_s);
@@ -1232,18 +1239,30 @@ void AccessibleUseTest::rowsBuiltLateAreAnnounced()
         if (event.type == QAccessible::ObjectCreated && event.object)
             created << event.object->objectName();
     }
-    const int rows = int(panelInfoOf(Panel::Zat).features.size());
-    for (int i = 0; i < created.size(); ++i)
-        QCOMPARE(created[i].startsWith(u"FeatureRow"_s), i < rows);
     QStringList expected;
     for (const int feature : panelInfoOf(Panel::Zat).features) {
-        expected << u"FeatureRow%1"_s.arg(feature) << u"FeatureCaption%1"_s.arg(feature);
+        expected << u"FeatureRow%1"_s.arg(feature);
+        QStringList members {u"FeatureCaption%1"_s.arg(feature)};
         for (OptionValue option : {OptionMale, OptionFemale, OptionNotCounted})
-            expected << optionButtonName(tagOf(feature, option));
+            members << optionButtonName(tagOf(feature, option));
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(
+            window()->findChild<QObject *>(expected.back()));
+        QVERIFY(row);
+        QStringList children;
+        for (int i = 0; i < row->childCount(); ++i)
+            children << row->child(i)->object()->objectName();
+        QCOMPARE(children, members);
     }
     created.sort();
     expected.sort();
     QCOMPARE(created, expected);
+    // Of the new members' texts and states as they were set, nothing: no
+    // tool knew them yet.
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::NameChanged || event.type == QAccessible::StateChanged)
+            QVERIFY2(!event.object || event.object->parent() != find(u"PanelZat"_s),
+                     qPrintable(event.object->objectName()));
+    }
 }
 
 QTEST_MAIN(AccessibleUseTest)
