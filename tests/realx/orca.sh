@@ -45,23 +45,6 @@ outer() {
     run_private orca "$binary" "$launcher"
 }
 
-# spoken: the number of speech lines Orca has logged so far.
-spoken() {
-    count=$(grep -ac 'SPEECH OUTPUT:' "$speech" 2>/dev/null) || true
-    echo "${count:-0}"
-}
-
-# orca_started: true once Orca has said something, or has ended, after
-# which it never will.
-orca_started() {
-    [ "$(spoken)" -gt 0 ] || ! kill -0 "$orca" 2>/dev/null
-}
-
-# said_since N TEXT: true once a speech line after the first N holds TEXT.
-said_since() {
-    grep -a 'SPEECH OUTPUT:' "$speech" 2>/dev/null | tail -n +$(($1 + 1)) | grep -qF -- "$2"
-}
-
 # press KEY TEXT...: presses KEY, then waits for Orca to say each TEXT, in
 # any order, in what it says from then on. Prints what it said.
 press() {
@@ -118,55 +101,19 @@ inner() {
     launcher=$3
 
     private_session "$work" orca
-    mkdir -p "$work/out" "$work/prefs" "$work/locale"
-    # Russian as a blind expert's machine has it: without the locale in the C
-    # library, Orca speaks its role words in English and asks for an English
-    # voice, which spells Cyrillic letter by letter. Compiled for this run
-    # alone, never into the machine's locales.
-    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >"$work/localedef.log" 2>&1 \
-        || skip "the ru_RU.UTF-8 locale cannot be compiled (localedef; Debian's locales)"
-    export LOCPATH="$work/locale"
-    speech=$work/orca-debug.log
+    mkdir -p "$work/out"
+    orca_environment "$work"
     log=$work/zorvel.log
     xserver=
     program=
     windowManager=
     orca=
     trap stop_all EXIT
-    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-        XDG_RUNTIME_DIR="$work/runtime"
-    unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS \
-        AT_SPI_BUS_ADDRESS
-    # Speech to nowhere: speech-dispatcher's espeak-ng through libao's null driver.
-    printf 'default_driver=null\n' >"$HOME/.libao"
-    mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
-    printf '%s\n' 'AudioOutputMethod "libao"' 'DefaultModule espeak-ng' \
-        'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"' \
-        >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
 
     start_x "$work" || skip "the X server did not start"
     start_buses "$work" "$launcher" || skip "the accessibility bus did not come up"
     start_openbox "$work" || skip "openbox did not start"
-    # Started here, with the configuration above, before Orca would spawn it,
-    # in a locale every C library has: it gives up where setlocale fails, as
-    # for ru_RU.UTF-8 where that locale is not generated. The voice follows
-    # what Orca asks for. Orca's own start is checked below.
-    env -u LC_ALL LANG=C.UTF-8 speech-dispatcher -d -t 0 \
-        </dev/null >"$work/speech-dispatcher.log" 2>&1 || true
-    # Orca that finds no socket yet spawns a server of its own, in its own
-    # locale, which may be one the C library lacks.
-    wait_for_quietly 10 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" \
-        || skip "speech-dispatcher did not start"
-    # Orca writes its debug file through a buffer that fills only after many
-    # events, so that what it said last may not be there yet. On a terminal
-    # Python writes a line at a time: Orca runs on one of script(1)'s, with
-    # the terminal as its debug file, and script writes each line out at once.
-    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 script --quiet --flush --command \
-        "exec orca -u '$work/prefs' --debug-file /dev/tty" "$speech" \
-        </dev/null >"$work/orca.log" 2>&1 &
-    orca=$!
-    wait_for_quietly 20 orca_started || true
-    [ "$(spoken)" -gt 0 ] || skip "Orca did not start speaking"
+    start_orca "$work"
     note "Orca runs on $DISPLAY"
 
     before=$(spoken)

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=sh
-# What the window-manager tests (keyboard.sh, orca.sh, preview_place.sh) add
-# to tests/support/xsession.sh: an X server of a given size, openbox, the
-# session and accessibility buses, Orca with its speech logged, and waits on
-# the window manager's view of a window. Sourced after xsession.sh, whose
+# What the window-manager tests (keyboard.sh, orca.sh, preview_place.sh) and
+# the speech benchmark (bench/speech) add to tests/support/xsession.sh: an X
+# server of a given size, openbox, the session and accessibility buses, Orca
+# in Russian with its speech logged, and waits on the window manager's view
+# of a window. Sourced after xsession.sh, whose
 # variables (xserver, program, found, ...), waits and `fail` it uses.
 
 # start_openbox DIR: openbox on $DISPLAY, with a configuration of its own
@@ -86,4 +87,74 @@ whole_on_screen() {
     set -- $(xdotool getdisplaygeometry)
     [ "$FRAME_X" -ge 0 ] && [ "$FRAME_Y" -ge 0 ] && [ $((FRAME_X + FRAME_WIDTH)) -le "$1" ] \
         && [ $((FRAME_Y + FRAME_HEIGHT)) -le "$2" ]
+}
+
+# orca_environment DIR: what Orca's session needs before its X server and
+# buses start, in DIR: the user's folders of private_session as HOME and
+# XDG's, the ru_RU.UTF-8 locale compiled into DIR/locale (LOCPATH), and
+# speech-dispatcher's espeak-ng speaking to nowhere. Sets speech, the file
+# Orca's debug log goes to.
+orca_environment() {
+    mkdir -p "$1/prefs" "$1/locale"
+    # Russian as a blind expert's machine has it: without the locale in the C
+    # library, Orca speaks its role words in English and asks for an English
+    # voice, which spells Cyrillic letter by letter. Compiled for this run
+    # alone, never into the machine's locales.
+    localedef -i ru_RU -f UTF-8 "$1/locale/ru_RU.UTF-8" >"$1/localedef.log" 2>&1 \
+        || skip "the ru_RU.UTF-8 locale cannot be compiled (localedef; Debian's locales)"
+    export LOCPATH="$1/locale"
+    speech=$1/orca-debug.log
+    export HOME="$1/home" XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache" \
+        XDG_RUNTIME_DIR="$1/runtime"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS \
+        AT_SPI_BUS_ADDRESS
+    # Speech to nowhere: speech-dispatcher's espeak-ng through libao's null driver.
+    printf 'default_driver=null\n' >"$HOME/.libao"
+    mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
+    printf '%s\n' 'AudioOutputMethod "libao"' 'DefaultModule espeak-ng' \
+        'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"' \
+        >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
+}
+
+# start_orca DIR: speech-dispatcher and Orca, in Russian, on the display and
+# buses already started; returns once Orca has said something, and skips
+# where it does not. Sets orca to its pid.
+start_orca() {
+    # Started here, with the configuration above, before Orca would spawn it,
+    # in a locale every C library has: it gives up where setlocale fails, as
+    # for ru_RU.UTF-8 where that locale is not generated. The voice follows
+    # what Orca asks for. Orca's own start is checked below.
+    env -u LC_ALL LANG=C.UTF-8 speech-dispatcher -d -t 0 \
+        </dev/null >"$1/speech-dispatcher.log" 2>&1 || true
+    # Orca that finds no socket yet spawns a server of its own, in its own
+    # locale, which may be one the C library lacks.
+    wait_for_quietly 10 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" \
+        || skip "speech-dispatcher did not start"
+    # Orca writes its debug file through a buffer that fills only after many
+    # events, so that what it said last may not be there yet. On a terminal
+    # Python writes a line at a time: Orca runs on one of script(1)'s, with
+    # the terminal as its debug file, and script writes each line out at once.
+    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 script --quiet --flush --command \
+        "exec orca -u '$1/prefs' --debug-file /dev/tty" "$speech" \
+        </dev/null >"$1/orca.log" 2>&1 &
+    orca=$!
+    wait_for_quietly 20 orca_started || true
+    [ "$(spoken)" -gt 0 ] || skip "Orca did not start speaking"
+}
+
+# spoken: the number of speech lines Orca has logged so far.
+spoken() {
+    count=$(grep -ac 'SPEECH OUTPUT:' "$speech" 2>/dev/null) || true
+    echo "${count:-0}"
+}
+
+# orca_started: true once Orca has said something, or has ended, after
+# which it never will.
+orca_started() {
+    [ "$(spoken)" -gt 0 ] || ! kill -0 "$orca" 2>/dev/null
+}
+
+# said_since N TEXT: true once a speech line after the first N holds TEXT.
+said_since() {
+    grep -a 'SPEECH OUTPUT:' "$speech" 2>/dev/null | tail -n +$(($1 + 1)) | grep -qF -- "$2"
 }
