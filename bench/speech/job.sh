@@ -4,7 +4,7 @@
 # second expert of the list, both numbers typed, a feature marked on each of
 # the eight panels, the result asked for, the preview opened and read line by
 # line by Orca's flat review, printed to a print service of the run's own
-# (cups-pdf), saved as a PDF, the About box, "Выход". 77 key presses, each
+# (cups-pdf), saved as a PDF, the About box, Alt+F4. 77 key presses, each
 # typed character counted. After each key the run waits until Orca has been
 # quiet for a second, so every key's words are its own.
 #
@@ -46,7 +46,7 @@ outer() {
     scenario=${3:-job}
     need_program "$binary"
     need_tools Xvfb xdotool xprop openbox orca speech-dispatcher dbus-launch unshare mount \
-        mountpoint timeout localedef espeak-ng python3
+        mountpoint timeout localedef espeak-ng python3 setxkbmap
     launcher=$(bus_launcher) || skip "at-spi2-core's bus launcher is not installed"
     run_private speech "$binary" "$launcher" "$results" "$scenario"
 }
@@ -138,12 +138,12 @@ job() {
     step space "ПОЛ:"
     # The result: 1 key.
     step F12
-    # The preview, read by flat review line by line: 15 keys.
+    # The preview, read by flat review line by line: 16 keys.
     step ctrl+p "Предварительный просмотр"
     wait_for 20 "the print preview" find_window "Зорвел" "$main"
     preview=$found
     step KP_Up
-    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13; do
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do
         step KP_Prior
     done
     # Printed: 1 key.
@@ -160,16 +160,20 @@ job() {
     step Return
     wait_for 10 "the save dialog to close" gone "$dialog"
     settle
-    # The preview closed, the About box, "Выход": 6 keys.
+    # The preview closed, the About box, the end by Alt+F4: 5 keys.
     step Escape
     wait_for 10 "the preview to close" gone "$preview"
+    # The Russian layout for the Cyrillic mnemonics: a keysym that is not in
+    # the keyboard's map xdotool maps to a spare key for the moment of the
+    # press, and the program now and then read that key by the old map.
+    setxkbmap ru || fail "setxkbmap cannot set the Russian layout"
+    sleep 1
     step alt+Cyrillic_pe
     step Cyrillic_o
     wait_for 10 "the About box" new_window
     step Return
-    step alt+Cyrillic_ef
-    printf '%s\t%s\t%s\t%s\n' "$(spoken)" "$(date +%s.%N)" Cyrillic_yeru "" >>"$keys"
-    drive key Cyrillic_yeru
+    printf '%s\t%s\t%s\t%s\n' "$(spoken)" "$(date +%s.%N)" alt+F4 "" >>"$keys"
+    drive key alt+F4
     wait_for 20 "the program to end" ended
     program=
     sleep 1
