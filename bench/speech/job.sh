@@ -195,9 +195,7 @@ panels() {
 }
 
 stop_all() {
-    [ -z "${orca-}" ] || kill "$orca" 2>/dev/null || true
-    [ -z "${windowManager-}" ] || kill "$windowManager" 2>/dev/null || true
-    kill "$(cat "$work/at-spi.pid" 2>/dev/null)" 2>/dev/null || true
+    stop_orca_session "$work"
     cups_stop
     stop_x_session
 }
@@ -224,19 +222,8 @@ inner() {
     cups_start "$work/cups" || skip "no private print service here (cupsd, cups-pdf, root)"
     cups_add_queue zorvel-pdf /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
     cups_default zorvel-pdf
-    start_x "$work" || skip "the X server did not start"
-    start_buses "$work" "$launcher" || skip "the accessibility bus did not come up"
-    start_openbox "$work" || skip "openbox did not start"
-    start_orca "$work"
-
-    before=$(spoken)
-    start_program "$work" in_dir "$work/out" exec env QT_QPA_PLATFORM=xcb \
-        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-        CUPS_SERVER="$CUPS_SERVER" "$binary" >"$log" 2>&1
-    wait_for 20 "the main window" find_window "Зорвел"
-    main=$found
-    wait_for 10 "the main window to have the focus" active "$main"
-    wait_for 20 "Orca to name the expert's field" said_since "$before" "Эксперт:"
+    orca_session "$work" "$launcher"
+    start_under_orca "$work" "$binary" "$CUPS_SERVER" "$log"
     settle
     printf '%s\t%s\t%s\t%s\n' "$(spoken)" "$(date +%s.%N)" "start" "" >>"$keys"
 

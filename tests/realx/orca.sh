@@ -86,12 +86,8 @@ type_in() {
 }
 
 # The EXIT trap: Orca and openbox go first, then what xsession.sh started.
-# Everything else of the session (buses, speech-dispatcher) ends with the
-# process namespace.
 stop_all() {
-    [ -z "${orca-}" ] || kill "$orca" 2>/dev/null || true
-    [ -z "${windowManager-}" ] || kill "$windowManager" 2>/dev/null || true
-    kill "$(cat "$work/at-spi.pid" 2>/dev/null)" 2>/dev/null || true
+    stop_orca_session "$work"
     stop_x_session
 }
 
@@ -110,20 +106,9 @@ inner() {
     orca=
     trap stop_all EXIT
 
-    start_x "$work" || skip "the X server did not start"
-    start_buses "$work" "$launcher" || skip "the accessibility bus did not come up"
-    start_openbox "$work" || skip "openbox did not start"
-    start_orca "$work"
+    orca_session "$work" "$launcher"
     note "Orca runs on $DISPLAY"
-
-    before=$(spoken)
-    start_program "$work" in_dir "$work/out" exec env QT_QPA_PLATFORM=xcb \
-        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-        CUPS_SERVER="$work/no-cups.sock" "$binary" >"$log" 2>&1
-    wait_for 20 "the main window" find_window "Зорвел"
-    main=$found
-    wait_for 10 "the main window to have the focus" active "$main"
-    wait_for 20 "Orca to name the expert's field" said_since "$before" "Эксперт:"
+    start_under_orca "$work" "$binary" "$work/no-cups.sock" "$log"
 
     # Named on the first Tab into each; then each number typed is read whole
     # as the focus comes back, selected by Shift+Tab and Tab, and with the

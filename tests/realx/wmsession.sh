@@ -142,6 +142,41 @@ start_orca() {
     [ "$(spoken)" -gt 0 ] || skip "Orca did not start speaking"
 }
 
+# orca_session DIR LAUNCHER: the X server, the session and accessibility
+# buses, openbox and Orca (after orca_environment); skips where one of them
+# does not start.
+orca_session() {
+    start_x "$1" || skip "the X server did not start"
+    start_buses "$1" "$2" || skip "the accessibility bus did not come up"
+    start_openbox "$1" || skip "openbox did not start"
+    start_orca "$1"
+}
+
+# start_under_orca DIR BINARY CUPS_SERVER LOG: the program in Russian with
+# its accessibility bridge on, printing to CUPS_SERVER, its output into LOG;
+# returns once Orca has named the expert's field, where a new window has the
+# focus. Sets main to the main window.
+start_under_orca() {
+    before=$(spoken)
+    start_program "$1" in_dir "$1/out" exec env QT_QPA_PLATFORM=xcb \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+        CUPS_SERVER="$3" "$2" >"$4" 2>&1
+    wait_for 20 "the main window" find_window "Зорвел"
+    # shellcheck disable=SC2154 # found: find_window's (xsession.sh)
+    main=$found
+    wait_for 10 "the main window to have the focus" active "$main"
+    wait_for 20 "Orca to name the expert's field" said_since "$before" "Эксперт:"
+}
+
+# stop_orca_session DIR: Orca, openbox and the accessibility bus, for an EXIT
+# trap before stop_x_session. Everything else of the session (the buses,
+# speech-dispatcher) ends with the process namespace.
+stop_orca_session() {
+    [ -z "${orca-}" ] || kill "$orca" 2>/dev/null || true
+    [ -z "${windowManager-}" ] || kill "$windowManager" 2>/dev/null || true
+    kill "$(cat "$1/at-spi.pid" 2>/dev/null)" 2>/dev/null || true
+}
+
 # spoken: the number of speech lines Orca has logged so far.
 spoken() {
     count=$(grep -ac 'SPEECH OUTPUT:' "$speech" 2>/dev/null) || true
