@@ -14,10 +14,11 @@
 # Ctrl+PgDown, ПОЛ after Space, ...); and the program's lines on stderr from
 # Qt's AT-SPI bridge (keyEventError).
 #
-# Usage: bench/speech/job.sh ZORVEL_BINARY RESULT_DIR [job|panels]
+# Usage: [ZORVEL_ORCA_SETTINGS=FILE] bench/speech/job.sh ZORVEL_BINARY RESULT_DIR [job|panels]
 # "panels" presses only F6 and then Ctrl+PgDown round all panels twice: the
 # time to each panel's name on its first showing, when its rows are built,
-# and on its second. RESULT_DIR receives Orca's log, the keys with their times, the program's
+# and on its second. ZORVEL_ORCA_SETTINGS gives Orca settings of its own
+# (bench/speech/brief-orca.conf: brief verbosity, no key echo). RESULT_DIR receives Orca's log, the keys with their times, the program's
 # output and the summary (summary.txt). Needs root (private namespaces and the
 # print service), Orca, speech-dispatcher, espeak-ng, cupsd and cups-pdf.
 # Never run by the tests.
@@ -219,6 +220,9 @@ inner() {
     orca=
     trap stop_all EXIT
 
+    # Orca's own settings where asked for (ZORVEL_ORCA_SETTINGS, a
+    # user-settings.conf such as brief-orca.conf); its defaults otherwise.
+    [ -z "${ZORVEL_ORCA_SETTINGS-}" ] || cp "$ZORVEL_ORCA_SETTINGS" "$work/prefs/user-settings.conf"
     cups_start "$work/cups" || skip "no private print service here (cupsd, cups-pdf, root)"
     cups_add_queue zorvel-pdf /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
     cups_default zorvel-pdf
