@@ -258,12 +258,17 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
-// A feature row: a group named by its caption, of the caption and the three
-// options, between the panel and them.
-class RowGroup : public QAccessibleObject
+// A feature row: a list named by its caption, of the caption and the three
+// options, between the panel and them. A list, not a group: a screen reader
+// names a list once, as the focus comes into it, like any container it
+// enters; a group (a panel to AT-SPI) Orca 48 also names with each radio
+// button in it, as the buttons' group, on every arrow along the row, unless
+// the buttons tell their group by AT-SPI's member-of relation, which Qt does
+// not expose. At a list Orca stops looking for a radio button's group.
+class RowList : public QAccessibleObject
 {
 public:
-    explicit RowGroup(zorvel::FeatureRow *row)
+    explicit RowList(zorvel::FeatureRow *row)
         : QAccessibleObject(row)
     { }
 
@@ -309,7 +314,7 @@ public:
             return row()->caption()->text().simplified();
         return {};
     }
-    QAccessible::Role role() const override { return QAccessible::Grouping; }
+    QAccessible::Role role() const override { return QAccessible::List; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -481,7 +486,7 @@ QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
     if (key == u"QToolButton"_s && isNavigationButton(object))
         return new NavigationTab(static_cast<QAbstractButton *>(object));
     if (key == u"zorvel::FeatureRow"_s)
-        return new RowGroup(static_cast<zorvel::FeatureRow *>(object));
+        return new RowList(static_cast<zorvel::FeatureRow *>(object));
     if (key == u"QFrame"_s && isPanel(object))
         return new PanelGroup(static_cast<QWidget *>(object));
     // Every command of a menu; a separator and a submenu's title stay Qt's.

@@ -12,12 +12,12 @@ class QWidget;
 
 namespace zorvel {
 
-// A feature row as assistive tools meet it: one group, named by the row's
+// A feature row as assistive tools meet it: one list, named by the row's
 // caption, of the caption and the row's three options, so that a screen
 // reader says the feature once as the focus comes into the row and then only
 // the option and its state as the focus moves along it. Not a widget: the
 // caption and the buttons stay children of the panel, where the row's layout
-// puts them (a row may take two lines); the group stands between the panel
+// puts them (a row may take two lines); the list stands between the panel
 // and them in the accessible tree alone (ui/AccessibleCommands.cpp).
 class FeatureRow : public QObject
 {

@@ -11,13 +11,15 @@
 # the whole result on F12, the menu by F10 with each command's shortcut, the
 # keys' list on F1, the panel's name after Ctrl+PgDown from a panel and from
 # a field, the preview told apart from the main window, the page's heading
-# and a row when Orca's flat review reads the previewed page, and the
-# preview's menu.
+# and a row when Orca's flat review reads the previewed page, the
+# preview's menu, and a print's outcome, the page sent to a print service of
+# the run's own (cupsd with a cups-pdf queue, tests/wine/private-cups.sh).
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
 # namespace, no accessibility bus, or Orca saying nothing; failed instead
-# where every test is required (ZORVEL_REQUIRE_ALL).
+# where every test is required (ZORVEL_REQUIRE_ALL). Without root or cupsd
+# the print is left out, unless every test is required.
 set -eu
 
 test_name=orca
@@ -85,6 +87,31 @@ said_times() {
     [ "$times" -eq "$3" ] || fail "Orca said \"$2\" $times times $4, not $3"
 }
 
+# said_command N NAME SHORTCUT [SHORTCUT48]: true once a menu command NAME
+# has been said with its SHORTCUT after the first N lines: in one line, as
+# Orca 43 says them ("Печать Ctrl+P."), or the shortcut alone in the line
+# right after the name's, as Orca 48 says them ("Печать." "Ctrl+P."): it
+# speaks a command's shortcut in its system voice, apart from the name in the
+# default one, and with Shift before Ctrl (SHORTCUT48, where that differs).
+said_command() {
+    grep -a 'SPEECH OUTPUT:' "$speech" 2>/dev/null | tail -n +$(($1 + 1)) \
+        | awk -v name="$2" -v key="$3" -v key48="${4:-$3}" '
+            index($0, name " " key) { found = 1 }
+            named && index($0, "\047" key48 ".\047") { found = 1 }
+            { named = index($0, "\047" name "\047") || index($0, "\047" name ".\047") }
+            END { exit !found }'
+}
+
+# press_command KEY NAME SHORTCUT [SHORTCUT48]: presses KEY, then waits for
+# the command NAME to be said with its SHORTCUT.
+press_command() {
+    before=$(spoken)
+    drive key "$1"
+    wait_for 20 "Orca to say \"$2\" with \"$3\" after $1" said_command "$before" "$2" "$3" "${4-}"
+    grep -a 'SPEECH OUTPUT:' "$speech" | tail -n +$((before + 1)) \
+        | sed "s/.*SPEECH OUTPUT: //; s/{'established.*//; s/^/orca:   $1: /"
+}
+
 # echoed N CHARACTER: true once Orca has echoed CHARACTER, alone, after the
 # first N lines it said; Orca 43 logs the echo with a space ('2 '), Orca 48
 # without ('2').
@@ -107,6 +134,7 @@ type_in() {
 stop_all() {
     [ -z "${orca-}" ] || kill "$orca" 2>/dev/null || true
     [ -z "${windowManager-}" ] || kill "$windowManager" 2>/dev/null || true
+    [ ! -s "$work/cups/cupsd.status.pid" ] || kill "$(cat "$work/cups/cupsd.status.pid")" 2>/dev/null || true
     kill "$(cat "$work/at-spi.pid" 2>/dev/null)" 2>/dev/null || true
     stop_x_session
 }
@@ -167,11 +195,28 @@ inner() {
     wait_for_quietly 20 orca_started || true
     [ "$(spoken)" -gt 0 ] || skip "Orca did not start speaking"
     note "Orca runs on $DISPLAY"
+    # A print service of the run's own, its default queue a cups-pdf one that
+    # writes into the run's folder: a print from the preview is sent, and its
+    # outcome told. (private-cups.sh is bash's; cupsd stays behind it.)
+    printService=$work/no-cups.sock
+    if bash -c '. "$1/../support/jobs.sh"
+        fail() { echo "$*" >&2; exit 1; }
+        . "$1/../wine/private-cups.sh"
+        cups_start "$2" || exit 77
+        cups_add_queue Zorvel-PDF /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+        cups_default Zorvel-PDF' sh "$here" "$work/cups" >"$work/cups.log" 2>&1; then
+        printService=$work/cups/cups.sock
+    elif [ -n "${ZORVEL_REQUIRE_ALL-}" ]; then
+        show_file "the print service said" "$work/cups.log" 20
+        fail "no print service of the run's own (needs root, cupsd, printer-driver-cups-pdf)"
+    else
+        note "no print service of the run's own: the print is left out"
+    fi
 
     before=$(spoken)
     start_program "$work" in_dir "$work/out" exec env QT_QPA_PLATFORM=xcb \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-        CUPS_SERVER="$work/no-cups.sock" "$binary" >"$log" 2>&1
+        CUPS_SERVER="$printService" "$binary" >"$log" 2>&1
     wait_for 20 "the main window" find_window "Зорвел"
     main=$found
     wait_for 10 "the main window to have the focus" active "$main"
@@ -206,7 +251,7 @@ inner() {
     press F12 "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39, отмечено признаков: 1 из 40"
     # The menu by F10, each command with its shortcut (Orca said "Печать."
     # alone), and back to the option by Escape.
-    press F10 "Печать Ctrl+P"
+    press_command F10 "Печать" "Ctrl+P"
     press Escape "Файл"
     press Escape "Не выражены"
     # The keys' list, read line by line from its first.
@@ -231,10 +276,12 @@ inner() {
     done
     press KP_Prior "Лобные бугры: Не выражены М"
     # The preview's menu by F10 too, its commands with their shortcuts.
-    press F10 "Печать Ctrl+P"
-    press Down "Настройка печати… Ctrl+Shift+P"
+    press_command F10 "Печать" "Ctrl+P"
+    press_command Down "Настройка печати…" "Ctrl+Shift+P" "Shift+Ctrl+P"
     press Escape "Файл"
     press Escape "Страница"
+    # The page printed, and its outcome heard.
+    [ "$printService" = "$work/no-cups.sock" ] || press ctrl+p "Страница отправлена на печать."
     drive key Escape
     wait_for 10 "the main window to have the focus again" active "$main"
     drive key alt+F4

@@ -550,7 +550,7 @@ void AccessibleUseTest::menuItemsTellTheirShortcuts()
         QVERIFY2(bindings.contains(expected), qPrintable(bindings.join(u", "_s)));
 }
 
-// Each row is a group named by its feature, of its caption and its three
+// Each row is a list named by its feature, of its caption and its three
 // options, between the panel and them: a screen reader says the feature as
 // the focus comes into the row, and then the option alone, named by its own
 // text, a radio button whose checked state follows the row.
@@ -561,7 +561,7 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
             = QAccessible::queryAccessibleInterface(find(u"FeatureCaption%1"_s.arg(feature)));
         QAccessibleInterface *row = caption->parent();
         QVERIFY(row && row->object()->inherits("zorvel::FeatureRow"));
-        QCOMPARE(row->role(), QAccessible::Grouping);
+        QCOMPARE(row->role(), QAccessible::List);
         const QString name
             = zorvel::fromUtf8(FeatureCatalogue()[feature].screenCaption).simplified();
         QCOMPARE(row->text(QAccessible::Name), name);
@@ -683,7 +683,7 @@ void AccessibleUseTest::panelsAndTheirButtonsSayWhatTheyAre()
         QCOMPARE(panel->text(QAccessible::Name), names[i]);
         for (const QString &key : {u"Ctrl+PgDown"_s, u"F6"_s, u"Tab"_s})
             QVERIFY(panel->text(QAccessible::Description).contains(key));
-        // An option's row is a group of its panel.
+        // An option's row is a list in its panel.
         const int feature = panelInfoOf(static_cast<Panel>(i + 1)).features[0];
         QCOMPARE(QAccessible::queryAccessibleInterface(
                      button(optionButtonName(tagOf(feature, OptionMale))))

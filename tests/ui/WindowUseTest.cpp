@@ -128,7 +128,7 @@ void WindowUseTest::startsWithTheFrontalBoneRowsAlone()
     QAccessibleInterface *group = QAccessible::queryAccessibleInterface(find(u"PanelLob"_s));
     QVERIFY(group);
     QCOMPARE(group->role(), QAccessible::Grouping);
-    // The panel's rows, each a group of its caption and its three options.
+    // The panel's rows, each a list of its caption and its three options.
     QStringList options;
     int rows = 0;
     for (int i = 0; i < group->childCount(); ++i) {
@@ -136,7 +136,7 @@ void WindowUseTest::startsWithTheFrontalBoneRowsAlone()
         if (!row->object()->inherits("zorvel::FeatureRow"))
             continue;
         ++rows;
-        QCOMPARE(row->role(), QAccessible::Grouping);
+        QCOMPARE(row->role(), QAccessible::List);
         QCOMPARE(row->childCount(), 1 + OptionCount);
         QCOMPARE(row->child(0)->role(), QAccessible::StaticText);
         QCOMPARE(row->child(0)->text(QAccessible::Name), row->text(QAccessible::Name));
