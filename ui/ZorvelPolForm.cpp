@@ -347,11 +347,11 @@ void TZorvelPolForm::buildRows(int panelNumber)
         new FeatureRow(row.feature, label, keyRow, panel);
     }
     // An assistive tool that already knows the panel hears of its new rows,
-    // as it would of any widget made while it runs: the rows first, the
-    // groups their captions and options go in.
+    // as it would of any widget made while it runs: the rows first, then
+    // their lists, which the captions and options go in.
     if (QAccessible::isActive()) {
-        for (const char *kind :
-             {"zorvel::FeatureRow", "zorvel::FeatureCaption", "zorvel::OptionButton"}) {
+        for (const char *kind : {"zorvel::FeatureRow", "zorvel::FeatureRowList",
+                                 "zorvel::FeatureCaption", "zorvel::OptionButton"}) {
             for (QObject *child : panel->children()) {
                 if (child->inherits(kind)) {
                     QAccessibleEvent created(child, QAccessible::ObjectCreated);

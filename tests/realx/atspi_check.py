@@ -104,7 +104,7 @@ def option(frame, feature_caption, name):
 
 def named(frame, name):
     for node in walk(frame):
-        if node.name == name and node.getRoleName() not in ("label", "panel", "list"):
+        if node.name == name and node.getRoleName() not in ("label", "panel", "list", "filler"):
             return node
     fail(f"no {name!r}")
 

@@ -7,7 +7,8 @@
 # keys only; after each key the words the user must hear are waited for:
 # the fields' names on the first Tab into them, the numbers typed into them
 # read whole, the panel's name, the feature once as the focus comes into its
-# row and then the options alone, the new ПОЛ, ДК and counts after Space,
+# row and then the options alone, the feature again where asked where the
+# focus is, the new ПОЛ, ДК and counts after Space,
 # the whole result on F12, the menu by F10 with each command's shortcut, the
 # keys' list on F1, the panel's name after Ctrl+PgDown from a panel and from
 # a field, the preview told apart from the main window, the page's heading
@@ -246,6 +247,14 @@ inner() {
     press Left "Выражены" "не выбрано радио-кнопка"
     press Left "Не выражены" "не выбрано радио-кнопка"
     said_times "$along" "Лобные бугры" 0 "on Left along its row"
+    # Asked where the focus is, Orca names the feature with the option: its
+    # detailed answer (KP_Enter twice) holds it in both Orca 43 and Orca 48,
+    # whose first, short answer names the option alone ("1 в 3").
+    before=$(spoken)
+    drive key --delay 80 KP_Enter KP_Enter
+    for text in "Лобные бугры:" "Не выражены"; do
+        wait_for 20 "Orca to say \"$text\" after KP_Enter twice" said_since "$before" "$text"
+    done
     press space "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39"
     # The whole result on demand, the rows marked among it.
     press F12 "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39, отмечено признаков: 1 из 40"

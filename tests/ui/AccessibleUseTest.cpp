@@ -550,22 +550,31 @@ void AccessibleUseTest::menuItemsTellTheirShortcuts()
         QVERIFY2(bindings.contains(expected), qPrintable(bindings.join(u", "_s)));
 }
 
-// Each row is a list named by its feature, of its caption and its three
-// options, between the panel and them: a screen reader says the feature as
-// the focus comes into the row, and then the option alone, named by its own
-// text, a radio button whose checked state follows the row.
+// Each row is a filler named by its feature, of one list named the same, of
+// its caption and its three options, between the panel and them: a screen
+// reader says the feature as the focus comes into the row (the list), and
+// then the option alone, named by its own text, a radio button whose checked
+// state follows the row; asked where the focus is, it names the nearest
+// named filler, the row.
 void AccessibleUseTest::optionButtonsAreRadioButtons()
 {
     for (int feature = 0; feature < FeatureCount; ++feature) {
         QAccessibleInterface *caption
             = QAccessible::queryAccessibleInterface(find(u"FeatureCaption%1"_s.arg(feature)));
         QAccessibleInterface *row = caption->parent();
-        QVERIFY(row && row->object()->inherits("zorvel::FeatureRow"));
+        QVERIFY(row && row->object()->inherits("zorvel::FeatureRowList"));
         QCOMPARE(row->role(), QAccessible::List);
         const QString name
             = zorvel::fromUtf8(FeatureCatalogue()[feature].screenCaption).simplified();
         QCOMPARE(row->text(QAccessible::Name), name);
         QCOMPARE(caption->text(QAccessible::Name), name);
+        QAccessibleInterface *filler = row->parent();
+        QVERIFY(filler && filler->object()->inherits("zorvel::FeatureRow"));
+        QCOMPARE(filler->role(), QAccessible::Client);
+        QCOMPARE(filler->text(QAccessible::Name), name);
+        QCOMPARE(filler->childCount(), 1);
+        QCOMPARE(filler->child(0), row);
+        QCOMPARE(filler->indexOfChild(row), 0);
         // The caption labels the row, so a reader takes it for no loose text.
         QCOMPARE(row->relations(QAccessible::Label).size(), 1);
         QCOMPARE(row->relations(QAccessible::Label).front().first, caption);
@@ -586,10 +595,11 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
             QCOMPARE(bool(iface->state().checked), option == OptionNotCounted);
         }
         // The row stands in its panel in place of its members.
-        QAccessibleInterface *panel = row->parent();
+        QAccessibleInterface *panel = filler->parent();
         QCOMPARE(panel->object()->objectName(),
                  PanelNames[int(FeatureCatalogue()[feature].panel) - 1]);
-        QCOMPARE(panel->child(panel->indexOfChild(row)), row);
+        QCOMPARE(panel->child(panel->indexOfChild(filler)), filler);
+        QCOMPARE(panel->indexOfChild(row), -1);
         QCOMPARE(panel->indexOfChild(caption), -1);
     }
 
@@ -597,10 +607,13 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
     QAbstractButton *male = button(optionButtonName(3)); // "Лобные бугры:" / "Не выражены"
     const QPoint centre = male->mapToGlobal(male->rect().center());
     QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(find(u"PanelLob"_s));
-    QAccessibleInterface *row = panel->childAt(centre.x(), centre.y());
+    QAccessibleInterface *filler = panel->childAt(centre.x(), centre.y());
+    QVERIFY(filler);
+    QCOMPARE(filler->text(QAccessible::Name), u"Лобные бугры:"_s);
+    QVERIFY(filler->rect().contains(centre));
+    QAccessibleInterface *row = filler->childAt(centre.x(), centre.y());
     QVERIFY(row);
-    QCOMPARE(row->text(QAccessible::Name), u"Лобные бугры:"_s);
-    QVERIFY(row->rect().contains(centre));
+    QCOMPARE(row->role(), QAccessible::List);
     QCOMPARE(row->childAt(centre.x(), centre.y())->object(), male);
 
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(male);
@@ -608,8 +621,9 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
     QVERIFY(iface->state().checked);
     QVERIFY(!QAccessible::queryAccessibleInterface(button(optionButtonName(5)))->state().checked);
     QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"100"_s);
-    // The focus on an option is its row's focused child.
+    // The focus on an option is its row's focused child, through the list.
     male->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(filler->focusChild(), row);
     QCOMPARE(row->focusChild(), iface);
 }
 
@@ -683,10 +697,11 @@ void AccessibleUseTest::panelsAndTheirButtonsSayWhatTheyAre()
         QCOMPARE(panel->text(QAccessible::Name), names[i]);
         for (const QString &key : {u"Ctrl+PgDown"_s, u"F6"_s, u"Tab"_s})
             QVERIFY(panel->text(QAccessible::Description).contains(key));
-        // An option's row is a list in its panel.
+        // An option's row (its list, in the row's filler) is in its panel.
         const int feature = panelInfoOf(static_cast<Panel>(i + 1)).features[0];
         QCOMPARE(QAccessible::queryAccessibleInterface(
                      button(optionButtonName(tagOf(feature, OptionMale))))
+                     ->parent()
                      ->parent()
                      ->parent()
                      ->object(),
@@ -822,7 +837,7 @@ void AccessibleUseTest::panelChangeIsSpoken()
     QAccessibleInterface *row
         = QAccessible::queryAccessibleInterface(focus.back().object)->parent();
     QCOMPARE(row->text(QAccessible::Name), u"Уплощение переднего отдела контура свода:"_s);
-    QCOMPARE(row->parent()->text(QAccessible::Name), u"Теменная кость"_s);
+    QCOMPARE(row->parent()->parent()->text(QAccessible::Name), u"Теменная кость"_s);
 }
 
 void AccessibleUseTest::expertListItemsAreSelectable_data()
@@ -1186,12 +1201,16 @@ void AccessibleUseTest::rowsBuiltLateAreAnnounced()
         if (event.type == QAccessible::ObjectCreated && event.object)
             created << event.object->objectName();
     }
+    // The rows, then their lists, then what is in them.
     const int rows = int(panelInfoOf(Panel::Zat).features.size());
-    for (int i = 0; i < created.size(); ++i)
-        QCOMPARE(created[i].startsWith(u"FeatureRow"_s), i < rows);
+    for (int i = 0; i < created.size(); ++i) {
+        QCOMPARE(created[i].startsWith(u"FeatureRow"_s), i < 2 * rows);
+        QCOMPARE(created[i].startsWith(u"FeatureRowList"_s), i >= rows && i < 2 * rows);
+    }
     QStringList expected;
     for (const int feature : panelInfoOf(Panel::Zat).features) {
-        expected << u"FeatureRow%1"_s.arg(feature) << u"FeatureCaption%1"_s.arg(feature);
+        expected << u"FeatureRow%1"_s.arg(feature) << u"FeatureRowList%1"_s.arg(feature)
+                 << u"FeatureCaption%1"_s.arg(feature);
         for (OptionValue option : {OptionMale, OptionFemale, OptionNotCounted})
             expected << optionButtonName(tagOf(feature, option));
     }

@@ -132,10 +132,10 @@ void WindowUseTest::startsWithTheFrontalBoneRowsAlone()
     QStringList options;
     int rows = 0;
     for (int i = 0; i < group->childCount(); ++i) {
-        QAccessibleInterface *row = group->child(i);
-        if (!row->object()->inherits("zorvel::FeatureRow"))
+        if (!group->child(i)->object()->inherits("zorvel::FeatureRow"))
             continue;
         ++rows;
+        QAccessibleInterface *row = group->child(i)->child(0);
         QCOMPARE(row->role(), QAccessible::List);
         QCOMPARE(row->childCount(), 1 + OptionCount);
         QCOMPARE(row->child(0)->role(), QAccessible::StaticText);
