@@ -113,6 +113,15 @@ press_command() {
         | sed "s/.*SPEECH OUTPUT: //; s/{'established.*//; s/^/orca:   $1: /"
 }
 
+# page_printed: true once the print service's queue has written a PDF whole
+# (ghostscript writes it in place: whole once its end is there).
+page_printed() {
+    for pdf in "$work/cups/out"/*.pdf; do
+        [ -f "$pdf" ] && tail -c 64 "$pdf" | grep -q '%%EOF' && return 0
+    done
+    return 1
+}
+
 # echoed N CHARACTER: true once Orca has echoed CHARACTER, alone, after the
 # first N lines it said; Orca 43 logs the echo with a space ('2 '), Orca 48
 # without ('2').
@@ -289,8 +298,11 @@ inner() {
     press_command Down "Настройка печати…" "Ctrl+Shift+P" "Shift+Ctrl+P"
     press Escape "Файл"
     press Escape "Страница"
-    # The page printed, and its outcome heard.
-    [ "$printService" = "$work/no-cups.sock" ] || press ctrl+p "Страница отправлена на печать."
+    # The page printed, its outcome heard, and the page out of the queue.
+    if [ "$printService" != "$work/no-cups.sock" ]; then
+        press ctrl+p "Страница отправлена на печать."
+        wait_for 60 "the print service's queue to write the page" page_printed
+    fi
     drive key Escape
     wait_for 10 "the main window to have the focus again" active "$main"
     drive key alt+F4
