@@ -7,6 +7,7 @@
 #include "print/Printers.h"
 #include "qtcompat/QtCompat.h"
 #include "report/OpenedPage.h"
+#include "report/PageFocusFrame.h"
 #include "report/PageViewInterface.h"
 #include "widgets/MenuBarKey.h"
 #include "widgets/ReadImage.h"
@@ -187,6 +188,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
         pageView->setObjectName(u"pageView"_s);
         zorvel::makePageViewReadable(
             pageView, [this]() -> const zorvel::PageReading & { return shownReading(); });
+        zorvel::framePageOnFocus(m_view, pageView);
         m_view->setFocusProxy(pageView);
         pageView->setFocus(Qt::OtherFocusReason);
     }

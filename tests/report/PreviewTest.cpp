@@ -13,11 +13,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,6 +143,8 @@ private slots:
     void zoom_data();
     void zoom();
     void pageNavigation();
+    void pageShowsItsFocus_data();
+    void pageShowsItsFocus();
     void printKeepsWindowAndTakesLabelsAsTheyStand();
     void printSetupChoicesStay();
     void secondPreviewUnwindsLastInFirstOut();
@@ -607,6 +613,76 @@ void PreviewTest::reportGoneWhilePreviewOpen()
     });
     // Preview() came back without touching the report or its window.
     QVERIFY(seen.isNull());
+}
+
+// The page view draws a frame round the sheet in the style's highlight
+// colour while it has the focus, close round the sheet at every zoom, and
+// none once the focus has gone.
+void PreviewTest::pageShowsItsFocus_data()
+{
+    QTest::addColumn<QString>("zoom");
+    QTest::newRow("fit page") << u"actionFitPage"_s;
+    QTest::newRow("fit width") << u"actionFitWidth"_s;
+}
+
+void PreviewTest::pageShowsItsFocus()
+{
+    QFETCH(QString, zoom);
+    TQRZorvelForm report;
+    runInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *view = window->findChild<QGraphicsView *>(u"pageView"_s);
+        QVERIFY(view);
+        window->findChild<QAction *>(zoom)->trigger();
+        QTRY_VERIFY(view->hasFocus());
+        // The sheet as the view shows it: the paper inside the margin Qt's
+        // item keeps round it for the shadow.
+        QGraphicsItem *sheet = nullptr;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            if (!item->parentItem())
+                sheet = item;
+        }
+        QVERIFY(sheet);
+        const QRectF bounds = sheet->boundingRect();
+        const qreal margin = -bounds.left();
+        const QRect paper = view->mapFromScene(sheet->mapToScene(bounds.adjusted(margin, margin,
+                                                                                 -margin, -margin)))
+                                .boundingRect();
+        const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+        // The frame's pixels, and the box round them, in the viewport.
+        const auto framed = [&](QRect &box) {
+            const QImage shot
+                = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = shot.devicePixelRatio();
+            int count = 0;
+            box = QRect();
+            for (int y = 0; y < shot.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (line[x] == highlight.rgb()) {
+                        ++count;
+                        box |= QRect(int(x / ratio), int(y / ratio), 1, 1);
+                    }
+                }
+            }
+            return count;
+        };
+        QRect box;
+        QTRY_VERIFY(framed(box) > 0);
+        const QRect visible = paper & view->viewport()->rect();
+        // Round the paper where it is on show, a few pixels off its edge.
+        const auto text = [](const QRect &r) {
+            return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(box.contains(visible), qPrintable(text(box) + u" round "_s + text(visible)));
+        QVERIFY(visible.adjusted(-20, -20, 20, 20).contains(box));
+
+        view->clearFocus();
+        QTRY_COMPARE(framed(box), 0);
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(framed(box) > 0);
+    });
 }
 
 // "Сохранить…" offers a name made of the appendix's and the conclusion's
