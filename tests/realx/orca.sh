@@ -11,8 +11,10 @@
 # the whole result on F12, the menu by F10 with each command's shortcut, the
 # keys' list on F1, the panel's name after Ctrl+PgDown from a panel and from
 # a field, the preview told apart from the main window, the page's heading
-# and a row when Orca's flat review reads the previewed page, and the
-# preview's menu.
+# and a row when Orca's flat review reads the previewed page, the preview's
+# menu, its save dialog (the name offered, the focus back on the page after
+# a save, the questions before a file is replaced) and the printer its print
+# set-up names, on a print service of the run's own.
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
@@ -26,6 +28,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/xsession.sh"
 # shellcheck source-path=SCRIPTDIR source=wmsession.sh
 . "$here/wmsession.sh"
+# shellcheck source-path=SCRIPTDIR source=printservice.sh
+. "$here/printservice.sh"
 
 failure_details() {
     if [ -s "${speech-}" ]; then
@@ -106,9 +110,65 @@ type_in() {
 # process namespace.
 stop_all() {
     [ -z "${orca-}" ] || kill "$orca" 2>/dev/null || true
+    [ -z "${print_service-}" ] || kill "$print_service" 2>/dev/null || true
     [ -z "${windowManager-}" ] || kill "$windowManager" 2>/dev/null || true
     kill "$(cat "$work/at-spi.pid" 2>/dev/null)" 2>/dev/null || true
     stop_x_session
+}
+
+# save_and_set_up: the preview's save dialog and print set-up, in the
+# preview with its page focused.
+save_and_set_up() {
+    # The name offered, and no pop-up list of the names that begin as the
+    # typed one does ("623.pdf" for 62): Return while one showed saved, and
+    # then Orca lost the focus and said nothing of the next window until
+    # Escape.
+    : >"$work/out/623.pdf"
+    press ctrl+s "Сохранить страницу" "Имя файла:" "Приложение 12 к заключению 345-2027.pdf"
+    drive key Home shift+End
+    type_in 62
+    # The moment a user takes before Return, in which the list came up.
+    sleep 1
+    press Return "Страница сохранена в файл «62.pdf»." "Медико - криминалистическое отделение"
+    # Over that file, typed without ".pdf": the question, read; "Нет" (the
+    # default) keeps the file as it was, "Да" replaces it, and the save is
+    # told.
+    printf 'the old appendix\n' >"$work/out/62.pdf"
+    press ctrl+s "Сохранить страницу" "Имя файла:"
+    drive key Home shift+End
+    type_in 62
+    press Return "62.pdf уже существует" "Нет"
+    press Return "Имя файла:"
+    press Escape "Страница"
+    [ "$(cat "$work/out/62.pdf")" = "the old appendix" ] \
+        || fail "the old 62.pdf was replaced though the answer was No"
+    press ctrl+s "Сохранить страницу" "Имя файла:"
+    drive key Home shift+End
+    type_in 62
+    press Return "62.pdf уже существует"
+    press shift+Tab "Да"
+    press space "Страница сохранена в файл «62.pdf»." "Медико - криминалистическое отделение"
+    head -c 5 "$work/out/62.pdf" | grep -q '^%PDF-' || fail "62.pdf was not replaced by the page"
+    # A name whose dot Qt's dialog takes for an ending: the program adds
+    # ".pdf" after the dialog and asks itself, and "Нет" keeps the file.
+    printf 'the old appendix\n' >"$work/out/Pril. 12.pdf"
+    press ctrl+s "Сохранить страницу" "Имя файла:"
+    drive key Home shift+End
+    type_in "Pril. 12"
+    press Return "Файл «Pril. 12.pdf» уже существует. Заменить его?" "Нет"
+    press Return "Страница"
+    [ "$(cat "$work/out/Pril. 12.pdf")" = "the old appendix" ] \
+        || fail "the old 'Pril. 12.pdf' was replaced though the answer was No"
+
+    # The print set-up names the printer chosen, not only its list's label
+    # ("Название:").
+    if [ "$print_socket" = "$work/no-cups.sock" ]; then
+        every_test_required && fail "cupsd did not start: the print set-up goes unheard"
+        note "SKIPPED the print set-up: cupsd did not start"
+        return 0
+    fi
+    press ctrl+shift+p "Настройка печати" "Название:" "$printer"
+    press Escape "Страница"
 }
 
 inner() {
@@ -117,6 +177,7 @@ inner() {
     launcher=$3
 
     private_session "$work" orca
+    printer=Kabinet_12
     mkdir -p "$work/out" "$work/prefs" "$work/locale"
     # Russian as a blind expert's machine has it: without the locale in the C
     # library, Orca speaks its role words in English and asks for an English
@@ -167,11 +228,16 @@ inner() {
     wait_for_quietly 20 orca_started || true
     [ "$(spoken)" -gt 0 ] || skip "Orca did not start speaking"
     note "Orca runs on $DISPLAY"
+    # A print service of the run's own, with one printer that prints
+    # nowhere, for the print set-up to name; without cupsd the program
+    # reaches no service, and opens no print set-up.
+    print_socket=$work/no-cups.sock
+    start_print_service "$work/cups" "$printer" || print_socket=$work/no-cups.sock
 
     before=$(spoken)
     start_program "$work" in_dir "$work/out" exec env QT_QPA_PLATFORM=xcb \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-        CUPS_SERVER="$work/no-cups.sock" "$binary" >"$log" 2>&1
+        CUPS_SERVER="$print_socket" "$binary" >"$log" 2>&1
     wait_for 20 "the main window" find_window "Зорвел"
     main=$found
     wait_for 10 "the main window to have the focus" active "$main"
@@ -235,6 +301,9 @@ inner() {
     press Down "Настройка печати… Ctrl+Shift+P"
     press Escape "Файл"
     press Escape "Страница"
+
+    # The save dialog, and the print set-up, from the preview.
+    save_and_set_up
     drive key Escape
     wait_for 10 "the main window to have the focus again" active "$main"
     drive key alt+F4

@@ -152,6 +152,7 @@ private slots:
     void saveAndOpenReprintsTheSamePage();
     void saveOffersTheNumbersAsTheName_data();
     void saveOffersTheNumbersAsTheName();
+    void typedNameOpensNoListOfNames();
     void savingOverAFileAsksFirst_data();
     void savingOverAFileAsksFirst();
     void brokenFiles_data();
@@ -526,11 +527,13 @@ void PreviewTest::printSetupChoicesStay()
     const QString path = m_dir.filePath(u"setup.pdf"_s);
     pdfPrinter(report, path);
     bool accepted = false;
+    QString chosen;
+    QString described;
     runInPreview(report, [&](TQRPreviewWindow *window) {
         // Met by a timer, which runs inside the dialog's loop.
         auto *meet = new QTimer(window);
         meet->setInterval(10);
-        connect(meet, &QTimer::timeout, window, [meet, &accepted] {
+        connect(meet, &QTimer::timeout, window, [meet, &accepted, &chosen, &described] {
             auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -542,6 +545,11 @@ void PreviewTest::printSetupChoicesStay()
             QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
             QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(),
                      box.button(QMessageBox::Ok)->text());
+            if (auto *printers = dialog->findChild<QComboBox *>(u"printers"_s)) {
+                chosen = printers->currentText();
+                described = QAccessible::queryAccessibleInterface(printers)->text(
+                    QAccessible::Description);
+            }
             if (auto *copies = dialog->findChild<QSpinBox *>(u"copies"_s))
                 copies->setValue(3);
             dialog->accept();
@@ -555,6 +563,12 @@ void PreviewTest::printSetupChoicesStay()
         window->close();
     });
     QVERIFY(accepted);
+#ifndef Q_OS_WIN
+    // The printer chosen is its list's description, which a screen reader
+    // says with the list's label. (Windows' dialog is the system's own.)
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(described, u"Выбран принтер "_s + chosen);
+#endif
     // Still the report's printer, still Letter in full-page mode, whatever
     // paper the dialog put in place.
     QPrinter *printer = zorvel::test::waitForPrinter(report.printers());
@@ -714,6 +728,38 @@ void PreviewTest::saveOffersTheNumbersAsTheName()
         shown = name->text();
     });
     QCOMPARE(shown, offered);
+}
+
+// Typing a name in "Сохранить…" opens no pop-up list of the folder's names
+// that begin as it does: a screen reader lost its place with it.
+void PreviewTest::typedNameOpensNoListOfNames()
+{
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile other(folder.filePath(u"623.pdf"_s));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    TQRZorvelForm report;
+    bool typed = false;
+    inFileDialog(report, "actionSave", [&](QFileDialog *dialog) {
+        dialog->setDirectory(folder.path());
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // Once the folder has been read, as the expert sees it in the dialog.
+        auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, u"62"_s);
+        QTest::qWait(200);
+        QCOMPARE(name->text(), u"62"_s);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(name->hasFocus());
+        typed = true;
+    });
+    QVERIFY(typed);
 }
 
 // A name typed in "Сохранить…" that ends on an existing file once the kind's
