@@ -708,6 +708,12 @@ QString TQRPreviewWindow::askFileName(bool save)
     // Once on show, where the dialog has its size.
     QTimer::singleShot(0, dialog, [dialog] { fitFileColumns(*dialog); });
     const bool accepted = dialog->exec() == QDialog::Accepted;
+    // The focus comes back to this window, whose command it was: where
+    // Qt's question over the dialog ("уже существует") and the dialog close
+    // at once, the window manager now and then gave it to the main window,
+    // and a screen reader read the main window's field.
+    if (self)
+        activateWindow();
     if (!self || !dialog || !accepted || dialog->selectedFiles().isEmpty()) {
         delete dialog.data();
         return {};
