@@ -12,9 +12,11 @@
 # the whole result on F12, the menu by F10 with each command's shortcut, the
 # keys' list on F1, the panel's name after Ctrl+PgDown from a panel and from
 # a field, the preview told apart from the main window, the page's heading
-# and a row when Orca's flat review reads the previewed page, the
-# preview's menu, and a print's outcome, the page sent to a print service of
-# the run's own (cupsd with a cups-pdf queue, tests/wine/private-cups.sh).
+# and a row when Orca's flat review reads the previewed page, the preview's
+# menu, a print's outcome, the page sent to a print service of the run's own
+# (cupsd with a cups-pdf queue, tests/wine/private-cups.sh), the preview's
+# save dialog (the name offered, the focus back on the page after a save, the
+# questions before a file is replaced) and the printer its print set-up names.
 #
 # Usage: orca.sh ZORVEL_BINARY
 # Skipped (exit 77) where Orca cannot start here: tools missing, no private
@@ -149,12 +151,66 @@ stop_all() {
     stop_x_session
 }
 
+# save_and_set_up: the preview's save dialog and print set-up, in the
+# preview with its page focused.
+save_and_set_up() {
+    # The name offered, and no pop-up list of the names that begin as the
+    # typed one does ("623.pdf" for 62): Return while one showed saved, and
+    # then Orca lost the focus and said nothing of the next window until
+    # Escape.
+    : >"$work/out/623.pdf"
+    press ctrl+s "Сохранить страницу" "Имя файла:" "Приложение 12 к заключению 345-2027.pdf"
+    drive key Home shift+End
+    type_in 62
+    # The moment a user takes before Return, in which the list came up.
+    sleep 1
+    press Return "Страница сохранена в файл «62.pdf»." "Медико - криминалистическое отделение"
+    # Over that file, typed without ".pdf": the question, read; "Нет" (the
+    # default) keeps the file as it was, "Да" replaces it, and the save is
+    # told.
+    printf 'the old appendix\n' >"$work/out/62.pdf"
+    press ctrl+s "Сохранить страницу" "Имя файла:"
+    drive key Home shift+End
+    type_in 62
+    press Return "62.pdf уже существует" "Нет"
+    press Return "Имя файла:"
+    press Escape "Страница"
+    [ "$(cat "$work/out/62.pdf")" = "the old appendix" ] \
+        || fail "the old 62.pdf was replaced though the answer was No"
+    press ctrl+s "Сохранить страницу" "Имя файла:"
+    drive key Home shift+End
+    type_in 62
+    press Return "62.pdf уже существует"
+    press shift+Tab "Да"
+    press space "Страница сохранена в файл «62.pdf»." "Медико - криминалистическое отделение"
+    head -c 5 "$work/out/62.pdf" | grep -q '^%PDF-' || fail "62.pdf was not replaced by the page"
+    # A name whose dot Qt's dialog takes for an ending: the program adds
+    # ".pdf" after the dialog and asks itself, and "Нет" keeps the file.
+    printf 'the old appendix\n' >"$work/out/Pril. 12.pdf"
+    press ctrl+s "Сохранить страницу" "Имя файла:"
+    drive key Home shift+End
+    type_in "Pril. 12"
+    press Return "Файл «Pril. 12.pdf» уже существует. Заменить его?" "Нет"
+    press Return "Страница"
+    [ "$(cat "$work/out/Pril. 12.pdf")" = "the old appendix" ] \
+        || fail "the old 'Pril. 12.pdf' was replaced though the answer was No"
+
+    # The print set-up names the printer chosen, not only its list's label
+    # ("Название:").
+    # Without a print service of the run's own (noted above) the program
+    # opens no print set-up.
+    [ "$printService" != "$work/no-cups.sock" ] || return 0
+    press ctrl+shift+p "Настройка печати" "Название:" "$printer"
+    press Escape "Страница"
+}
+
 inner() {
     work=$1
     binary=$2
     launcher=$3
 
     private_session "$work" orca
+    printer=Zorvel-PDF
     mkdir -p "$work/out" "$work/prefs" "$work/locale"
     # Russian as a blind expert's machine has it: without the locale in the C
     # library, Orca speaks its role words in English and asks for an English
@@ -207,20 +263,21 @@ inner() {
     note "Orca runs on $DISPLAY"
     # A print service of the run's own, its default queue a cups-pdf one that
     # writes into the run's folder: a print from the preview is sent, and its
-    # outcome told. (private-cups.sh is bash's; cupsd stays behind it.)
+    # outcome told; the print set-up names that queue. (private-cups.sh is
+    # bash's; cupsd stays behind it.)
     printService=$work/no-cups.sock
     if bash -c '. "$1/../support/jobs.sh"
         fail() { echo "$*" >&2; exit 1; }
         . "$1/../wine/private-cups.sh"
         cups_start "$2" || exit 77
-        cups_add_queue Zorvel-PDF /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-        cups_default Zorvel-PDF' sh "$here" "$work/cups" >"$work/cups.log" 2>&1; then
+        cups_add_queue "$3" /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+        cups_default "$3"' sh "$here" "$work/cups" "$printer" >"$work/cups.log" 2>&1; then
         printService=$work/cups/cups.sock
     elif [ -n "${ZORVEL_REQUIRE_ALL-}" ]; then
         show_file "the print service said" "$work/cups.log" 20
         fail "no print service of the run's own (needs root, cupsd, printer-driver-cups-pdf)"
     else
-        note "no print service of the run's own: the print is left out"
+        note "no print service of the run's own: the print and the print set-up are left out"
     fi
 
     before=$(spoken)
@@ -303,6 +360,9 @@ inner() {
         press ctrl+p "Страница отправлена на печать."
         wait_for 60 "the print service's queue to write the page" page_printed
     fi
+
+    # The save dialog, and the print set-up, from the preview.
+    save_and_set_up
     drive key Escape
     wait_for 10 "the main window to have the focus again" active "$main"
     drive key alt+F4
