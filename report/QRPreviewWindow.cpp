@@ -7,6 +7,7 @@
 #include "print/Printers.h"
 #include "qtcompat/QtCompat.h"
 #include "report/OpenedPage.h"
+#include "report/PageFocusFrame.h"
 #include "report/PageViewInterface.h"
 #include "widgets/MenuBarKey.h"
 #include "widgets/ReadImage.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -32,6 +34,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -187,6 +190,7 @@ TQRPreviewWindow::TQRPreviewWindow(zorvel::PageSource &report,
         pageView->setObjectName(u"pageView"_s);
         zorvel::makePageViewReadable(
             pageView, [this]() -> const zorvel::PageReading & { return shownReading(); });
+        zorvel::framePageOnFocus(m_view, pageView);
         m_view->setFocusProxy(pageView);
         pageView->setFocus(Qt::OtherFocusReason);
     }
@@ -606,6 +610,16 @@ void TQRPreviewWindow::openPrintSetup(QPrinter &found)
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                        | QAbstractPrintDialog::PrintShowPageSize);
     dialog->setMinMax(1, 1);
+    // A screen reader names Qt's list of printers by its label alone
+    // ("Название:"), never the printer chosen in it: the list's description
+    // says which one it is, kept with the choice.
+    if (auto *printers = dialog->findChild<QComboBox *>(u"printers"_s)) {
+        const auto describe = [printers] {
+            printers->setAccessibleDescription(u"Выбран принтер %1"_s.arg(printers->currentText()));
+        };
+        connect(printers, qOverload<int>(&QComboBox::currentIndexChanged), printers, describe);
+        describe();
+    }
     // Accepting only keeps the choices; "Печать" in the window prints.
     if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
@@ -672,6 +686,13 @@ QString TQRPreviewWindow::askFileName(bool save)
                           save ? PdfFilter + u";;"_s + PageFilter : PageFilter);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Qt's own dialog offers the folder's names that begin as the typed one
+    // does in a pop-up list under the field. Return while it shows saves
+    // what was typed, but a screen reader loses its place with the pop-up
+    // and says nothing of the next window until Escape. The folder's list
+    // in the dialog shows the names all the same.
+    if (auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s))
+        name->setCompleter(nullptr);
     if (save) {
         // A name typed without an ending takes the chosen kind's before the
         // dialog looks whether the file exists, so that it asks before an
@@ -687,6 +708,12 @@ QString TQRPreviewWindow::askFileName(bool save)
     // Once on show, where the dialog has its size.
     QTimer::singleShot(0, dialog, [dialog] { fitFileColumns(*dialog); });
     const bool accepted = dialog->exec() == QDialog::Accepted;
+    // The focus comes back to this window, whose command it was: where
+    // Qt's question over the dialog ("уже существует") and the dialog close
+    // at once, the window manager now and then gave it to the main window,
+    // and a screen reader read the main window's field.
+    if (self)
+        activateWindow();
     if (!self || !dialog || !accepted || dialog->selectedFiles().isEmpty()) {
         delete dialog.data();
         return {};

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what building, running and testing Zorvel needs on Debian 12.
-# Runs apt-get as root, or through sudo; does nothing when all is there.
+# Installs what building, running and testing Zorvel needs on Debian 12 (and
+# what running it needs on Debian 13). Runs apt-get as root, or through sudo;
+# does nothing when all is there.
 #
 #   scripts/setup.sh            everything for building and testing
 #   scripts/setup.sh --runtime  only what running the program needs (the same
@@ -27,6 +28,7 @@ debhelper fakeroot lintian appstream desktop-file-utils man-db
 libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
 at-spi2-core python3 python3-pyatspi dbus-x11 x11-utils openbox orca speech-dispatcher
 speech-dispatcher-espeak-ng espeak-ng
+debootstrap debian-archive-keyring zstd iproute2
 "
 
 case "${1:-}" in
@@ -37,6 +39,15 @@ case "${1:-}" in
         exit 2
         ;;
 esac
+
+# Debian 13 renamed the libraries whose ABI moved to a 64-bit time_t
+# (libqt6core6t64, libcups2t64) and names the sanitizers' runtime without
+# clang's version.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME-}")
+if [ "$codename" != bookworm ]; then
+    packages=$(printf '%s\n' "$packages" | sed -E \
+        's/(^|[[:space:]])(libqt6core6|libcups2)(:i386)?([[:space:]]|$)/\1\2t64\3\4/g; s/libclang-rt-14-dev/libclang-rt-dev/')
+fi
 
 missing=""
 for p in $packages; do

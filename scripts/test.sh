@@ -4,8 +4,9 @@
 # headless: the includes checked against the dependency graph, every test
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, the two file
 # readers fuzzed briefly, the Windows program cross-built and tried under Wine,
-# then every test of the shipped build. The last lines are CTest's summary of
-# that build.
+# the shipped build built and tested whole in a Debian 13 system of its own
+# (scripts/debian13.sh), then every test of the shipped build. The last lines
+# are CTest's summary of that build.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -37,8 +38,13 @@ scripts/check-runpath.sh build-asan build-fuzz build || status=1
 # page measured against the shipped build's (docs/WINDOWS.md).
 ZORVEL_LINUX_PROGRAM=build/app/zorvel scripts/wine-tests.sh || status=1
 
+# The shipped build on Debian 13 (Qt 6.8, Orca 48): built in a chroot made
+# by debootstrap and cached under /var/cache/zorvel, and every one of its
+# tests run there (docs/TESTING.md).
+ZORVEL_JOBS="$jobs" scripts/debian13.sh || status=1
+
 # Every test of the shipped build, last, so that its summary closes the run.
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 
-[ "$status" -eq 0 ] || echo "Some tests failed: see above (Wine, sanitizer or shipped build)." >&2
+[ "$status" -eq 0 ] || echo "Some tests failed: see above (Wine, sanitizer, Debian 13 or shipped build)." >&2
 exit "$status"

@@ -207,10 +207,11 @@ private:
     QPointer<QAction> m_action;
 };
 
-// The accessible parent of a feature row's caption or option: its row.
+// The accessible parent of a feature row's caption or option: its row's list.
 QAccessibleInterface *rowOf(const QWidget *member)
 {
-    return QAccessible::queryAccessibleInterface(zorvel::FeatureRow::of(member));
+    zorvel::FeatureRow *row = zorvel::FeatureRow::of(member);
+    return row ? QAccessible::queryAccessibleInterface(row->list()) : nullptr;
 }
 
 // An option button: one of the three of its row, exactly one of which is
@@ -258,13 +259,18 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
-// A feature row: a group named by its caption, of the caption and the three
-// options, between the panel and them.
-class RowGroup : public QAccessibleObject
+// A feature row's list: named by its caption, of the caption and the three
+// options. A list, not a group: a screen reader names a list once, as the
+// focus comes into it, like any container it enters; a group (a panel to
+// AT-SPI) Orca 48 also names with each radio button in it, as the buttons'
+// group, on every arrow along the row, unless the buttons tell their group
+// by AT-SPI's member-of relation, which Qt does not expose. At a list Orca 48
+// stops looking for a radio button's group.
+class RowList : public QAccessibleObject
 {
 public:
-    explicit RowGroup(zorvel::FeatureRow *row)
-        : QAccessibleObject(row)
+    explicit RowList(zorvel::FeatureRowList *list)
+        : QAccessibleObject(list)
     { }
 
     QWindow *window() const override
@@ -274,7 +280,7 @@ public:
     }
     QAccessibleInterface *parent() const override
     {
-        return QAccessible::queryAccessibleInterface(row()->parent());
+        return QAccessible::queryAccessibleInterface(row());
     }
     int childCount() const override { return int(row()->members().size()); }
     QAccessibleInterface *child(int index) const override
@@ -309,7 +315,7 @@ public:
             return row()->caption()->text().simplified();
         return {};
     }
-    QAccessible::Role role() const override { return QAccessible::Grouping; }
+    QAccessible::Role role() const override { return QAccessible::List; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -333,7 +339,72 @@ public:
     }
 
 private:
+    zorvel::FeatureRow *row() const
+    {
+        return static_cast<zorvel::FeatureRowList *>(object())->row();
+    }
+};
+
+// A feature row: a filler named by its caption, of the row's list alone,
+// between the panel and the list. A screen reader passes over a filler as
+// the focus comes in (the list names the feature then), but Orca 43 names a
+// radio button's nearest named filler or panel when asked where the focus
+// is ("where am I"): the feature, where it would name the panel's bone.
+class RowFiller : public QAccessibleObject
+{
+public:
+    explicit RowFiller(zorvel::FeatureRow *row)
+        : QAccessibleObject(row)
+    { }
+
+    QWindow *window() const override
+    {
+        QWidget *top = row()->caption()->window();
+        return top ? top->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(row()->parent());
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override { return index == 0 ? list() : nullptr; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == row()->list() ? 0 : -1;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        for (QWidget *member : row()->members()) {
+            if (member->hasFocus())
+                return list();
+        }
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return row()->caption()->text().simplified();
+        return {};
+    }
+    QAccessible::Role role() const override { return QAccessible::Client; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !row()->caption()->isVisible();
+        return state;
+    }
+    QRect rect() const override
+    {
+        QAccessibleInterface *inside = list();
+        return inside ? inside->rect() : QRect();
+    }
+
+private:
     zorvel::FeatureRow *row() const { return static_cast<zorvel::FeatureRow *>(object()); }
+    QAccessibleInterface *list() const
+    {
+        return QAccessible::queryAccessibleInterface(row()->list());
+    }
 };
 
 // A panel: a named group of its rows (and its picture), not a bare frame;
@@ -481,7 +552,9 @@ QAccessibleInterface *accessibleCommand(const QString &key, QObject *object)
     if (key == u"QToolButton"_s && isNavigationButton(object))
         return new NavigationTab(static_cast<QAbstractButton *>(object));
     if (key == u"zorvel::FeatureRow"_s)
-        return new RowGroup(static_cast<zorvel::FeatureRow *>(object));
+        return new RowFiller(static_cast<zorvel::FeatureRow *>(object));
+    if (key == u"zorvel::FeatureRowList"_s)
+        return new RowList(static_cast<zorvel::FeatureRowList *>(object));
     if (key == u"QFrame"_s && isPanel(object))
         return new PanelGroup(static_cast<QWidget *>(object));
     // Every command of a menu; a separator and a submenu's title stay Qt's.

@@ -17,8 +17,16 @@ FeatureRow::FeatureRow(int feature, QLabel *caption, const Options &options, QWi
     , m_feature(feature)
     , m_caption(caption)
     , m_options(options)
+    , m_list(new FeatureRowList(this, panel))
 {
     setObjectName(u"FeatureRow%1"_s.arg(feature));
+}
+
+FeatureRowList::FeatureRowList(FeatureRow *row, QWidget *panel)
+    : QObject(panel)
+    , m_row(row)
+{
+    setObjectName(u"FeatureRowList%1"_s.arg(row->feature()));
 }
 
 std::array<QWidget *, OptionCount + 1> FeatureRow::members() const

@@ -356,10 +356,10 @@ void TZorvelPolForm::buildRows(int panelNumber)
     }
     QAccessible::installUpdateHandler(told);
     // An assistive tool that already knows the panel hears of its new rows,
-    // as it would of any object made while it runs, and finds their captions
-    // and options through them, as it asks for a new object's children. One
-    // announcement a member as well kept Orca a quarter of a second longer
-    // from the focus that follows.
+    // as it would of any object made while it runs, and finds their lists,
+    // captions and options through them, as it asks for a new object's
+    // children. An announcement for each of those as well kept Orca a
+    // quarter of a second longer from the focus that follows.
     if (QAccessible::isActive()) {
         for (QObject *child : panel->children()) {
             if (child->inherits("zorvel::FeatureRow")) {

@@ -88,9 +88,9 @@ def strip(frame):
 
 
 def row(frame, feature_caption):
-    """A feature row: the group named by its caption, of the caption and its options."""
+    """A feature row: the list named by its caption, of the caption and its options."""
     for node in walk(frame):
-        if node.getRoleName() == "panel" and node.name == feature_caption:
+        if node.getRoleName() == "list" and node.name == feature_caption:
             return node
     fail(f"no row {feature_caption!r}")
 
@@ -104,7 +104,7 @@ def option(frame, feature_caption, name):
 
 def named(frame, name):
     for node in walk(frame):
-        if node.name == name and node.getRoleName() not in ("label", "panel"):
+        if node.name == name and node.getRoleName() not in ("label", "panel", "list", "filler"):
             return node
     fail(f"no {name!r}")
 
@@ -188,7 +188,7 @@ if any(showing(b) for b in bones):
 if has(named(frame, "Мозговой отдел"), pyatspi.STATE_CHECKED):
     fail("Мозговой отдел is still down")
 rows = [n for n in walk(frame) if n.getRoleName() in ("check box", "radio button")
-        and n.parent.getRoleName() == "panel" and n.parent.name and showing(n)]
+        and n.parent.getRoleName() == "list" and n.parent.name and showing(n)]
 if not rows:
     fail("no option button shows on the facial section's panel")
 first = rows[0]

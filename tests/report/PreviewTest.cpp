@@ -13,11 +13,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,6 +143,8 @@ private slots:
     void zoom_data();
     void zoom();
     void pageNavigation();
+    void pageShowsItsFocus_data();
+    void pageShowsItsFocus();
     void printKeepsWindowAndTakesLabelsAsTheyStand();
     void printSetupChoicesStay();
     void secondPreviewUnwindsLastInFirstOut();
@@ -146,6 +152,7 @@ private slots:
     void saveAndOpenReprintsTheSamePage();
     void saveOffersTheNumbersAsTheName_data();
     void saveOffersTheNumbersAsTheName();
+    void typedNameOpensNoListOfNames();
     void savingOverAFileAsksFirst_data();
     void savingOverAFileAsksFirst();
     void brokenFiles_data();
@@ -520,11 +527,13 @@ void PreviewTest::printSetupChoicesStay()
     const QString path = m_dir.filePath(u"setup.pdf"_s);
     pdfPrinter(report, path);
     bool accepted = false;
+    QString chosen;
+    QString described;
     runInPreview(report, [&](TQRPreviewWindow *window) {
         // Met by a timer, which runs inside the dialog's loop.
         auto *meet = new QTimer(window);
         meet->setInterval(10);
-        connect(meet, &QTimer::timeout, window, [meet, &accepted] {
+        connect(meet, &QTimer::timeout, window, [meet, &accepted, &chosen, &described] {
             auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -536,6 +545,11 @@ void PreviewTest::printSetupChoicesStay()
             QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
             QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(),
                      box.button(QMessageBox::Ok)->text());
+            if (auto *printers = dialog->findChild<QComboBox *>(u"printers"_s)) {
+                chosen = printers->currentText();
+                described = QAccessible::queryAccessibleInterface(printers)->text(
+                    QAccessible::Description);
+            }
             if (auto *copies = dialog->findChild<QSpinBox *>(u"copies"_s))
                 copies->setValue(3);
             dialog->accept();
@@ -549,6 +563,12 @@ void PreviewTest::printSetupChoicesStay()
         window->close();
     });
     QVERIFY(accepted);
+#ifndef Q_OS_WIN
+    // The printer chosen is its list's description, which a screen reader
+    // says with the list's label. (Windows' dialog is the system's own.)
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(described, u"Выбран принтер "_s + chosen);
+#endif
     // Still the report's printer, still Letter in full-page mode, whatever
     // paper the dialog put in place.
     QPrinter *printer = zorvel::test::waitForPrinter(report.printers());
@@ -609,6 +629,76 @@ void PreviewTest::reportGoneWhilePreviewOpen()
     QVERIFY(seen.isNull());
 }
 
+// The page view draws a frame round the sheet in the style's highlight
+// colour while it has the focus, close round the sheet at every zoom, and
+// none once the focus has gone.
+void PreviewTest::pageShowsItsFocus_data()
+{
+    QTest::addColumn<QString>("zoom");
+    QTest::newRow("fit page") << u"actionFitPage"_s;
+    QTest::newRow("fit width") << u"actionFitWidth"_s;
+}
+
+void PreviewTest::pageShowsItsFocus()
+{
+    QFETCH(QString, zoom);
+    TQRZorvelForm report;
+    runInPreview(report, [&](TQRPreviewWindow *window) {
+        auto close = qScopeGuard([window] { window->close(); });
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *view = window->findChild<QGraphicsView *>(u"pageView"_s);
+        QVERIFY(view);
+        window->findChild<QAction *>(zoom)->trigger();
+        QTRY_VERIFY(view->hasFocus());
+        // The sheet as the view shows it: the paper inside the margin Qt's
+        // item keeps round it for the shadow.
+        QGraphicsItem *sheet = nullptr;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            if (!item->parentItem())
+                sheet = item;
+        }
+        QVERIFY(sheet);
+        const QRectF bounds = sheet->boundingRect();
+        const qreal margin = -bounds.left();
+        const QRect paper = view->mapFromScene(sheet->mapToScene(bounds.adjusted(margin, margin,
+                                                                                 -margin, -margin)))
+                                .boundingRect();
+        const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+        // The frame's pixels, and the box round them, in the viewport.
+        const auto framed = [&](QRect &box) {
+            const QImage shot
+                = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = shot.devicePixelRatio();
+            int count = 0;
+            box = QRect();
+            for (int y = 0; y < shot.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (line[x] == highlight.rgb()) {
+                        ++count;
+                        box |= QRect(int(x / ratio), int(y / ratio), 1, 1);
+                    }
+                }
+            }
+            return count;
+        };
+        QRect box;
+        QTRY_VERIFY(framed(box) > 0);
+        const QRect visible = paper & view->viewport()->rect();
+        // Round the paper where it is on show, a few pixels off its edge.
+        const auto text = [](const QRect &r) {
+            return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(box.contains(visible), qPrintable(text(box) + u" round "_s + text(visible)));
+        QVERIFY(visible.adjusted(-20, -20, 20, 20).contains(box));
+
+        view->clearFocus();
+        QTRY_COMPARE(framed(box), 0);
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(framed(box) > 0);
+    });
+}
+
 // "Сохранить…" offers a name made of the appendix's and the conclusion's
 // numbers, with what a file name cannot hold put as "-".
 void PreviewTest::saveOffersTheNumbersAsTheName_data()
@@ -638,6 +728,38 @@ void PreviewTest::saveOffersTheNumbersAsTheName()
         shown = name->text();
     });
     QCOMPARE(shown, offered);
+}
+
+// Typing a name in "Сохранить…" opens no pop-up list of the folder's names
+// that begin as it does: a screen reader lost its place with it.
+void PreviewTest::typedNameOpensNoListOfNames()
+{
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile other(folder.filePath(u"623.pdf"_s));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    TQRZorvelForm report;
+    bool typed = false;
+    inFileDialog(report, "actionSave", [&](QFileDialog *dialog) {
+        dialog->setDirectory(folder.path());
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // Once the folder has been read, as the expert sees it in the dialog.
+        auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, u"62"_s);
+        QTest::qWait(200);
+        QCOMPARE(name->text(), u"62"_s);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(name->hasFocus());
+        typed = true;
+    });
+    QVERIFY(typed);
 }
 
 // A name typed in "Сохранить…" that ends on an existing file once the kind's

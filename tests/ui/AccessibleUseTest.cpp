@@ -552,22 +552,31 @@ void AccessibleUseTest::menuItemsTellTheirShortcuts()
         QVERIFY2(bindings.contains(expected), qPrintable(bindings.join(u", "_s)));
 }
 
-// Each row is a group named by its feature, of its caption and its three
-// options, between the panel and them: a screen reader says the feature as
-// the focus comes into the row, and then the option alone, named by its own
-// text, a radio button whose checked state follows the row.
+// Each row is a filler named by its feature, of one list named the same, of
+// its caption and its three options, between the panel and them: a screen
+// reader says the feature as the focus comes into the row (the list), and
+// then the option alone, named by its own text, a radio button whose checked
+// state follows the row; asked where the focus is, it names the nearest
+// named filler, the row.
 void AccessibleUseTest::optionButtonsAreRadioButtons()
 {
     for (int feature = 0; feature < FeatureCount; ++feature) {
         QAccessibleInterface *caption
             = QAccessible::queryAccessibleInterface(find(u"FeatureCaption%1"_s.arg(feature)));
         QAccessibleInterface *row = caption->parent();
-        QVERIFY(row && row->object()->inherits("zorvel::FeatureRow"));
-        QCOMPARE(row->role(), QAccessible::Grouping);
+        QVERIFY(row && row->object()->inherits("zorvel::FeatureRowList"));
+        QCOMPARE(row->role(), QAccessible::List);
         const QString name
             = zorvel::fromUtf8(FeatureCatalogue()[feature].screenCaption).simplified();
         QCOMPARE(row->text(QAccessible::Name), name);
         QCOMPARE(caption->text(QAccessible::Name), name);
+        QAccessibleInterface *filler = row->parent();
+        QVERIFY(filler && filler->object()->inherits("zorvel::FeatureRow"));
+        QCOMPARE(filler->role(), QAccessible::Client);
+        QCOMPARE(filler->text(QAccessible::Name), name);
+        QCOMPARE(filler->childCount(), 1);
+        QCOMPARE(filler->child(0), row);
+        QCOMPARE(filler->indexOfChild(row), 0);
         // The caption labels the row, so a reader takes it for no loose text.
         QCOMPARE(row->relations(QAccessible::Label).size(), 1);
         QCOMPARE(row->relations(QAccessible::Label).front().first, caption);
@@ -588,10 +597,11 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
             QCOMPARE(bool(iface->state().checked), option == OptionNotCounted);
         }
         // The row stands in its panel in place of its members.
-        QAccessibleInterface *panel = row->parent();
+        QAccessibleInterface *panel = filler->parent();
         QCOMPARE(panel->object()->objectName(),
                  PanelNames[int(FeatureCatalogue()[feature].panel) - 1]);
-        QCOMPARE(panel->child(panel->indexOfChild(row)), row);
+        QCOMPARE(panel->child(panel->indexOfChild(filler)), filler);
+        QCOMPARE(panel->indexOfChild(row), -1);
         QCOMPARE(panel->indexOfChild(caption), -1);
     }
 
@@ -599,10 +609,13 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
     QAbstractButton *male = button(optionButtonName(3)); // "Лобные бугры:" / "Не выражены"
     const QPoint centre = male->mapToGlobal(male->rect().center());
     QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(find(u"PanelLob"_s));
-    QAccessibleInterface *row = panel->childAt(centre.x(), centre.y());
+    QAccessibleInterface *filler = panel->childAt(centre.x(), centre.y());
+    QVERIFY(filler);
+    QCOMPARE(filler->text(QAccessible::Name), u"Лобные бугры:"_s);
+    QVERIFY(filler->rect().contains(centre));
+    QAccessibleInterface *row = filler->childAt(centre.x(), centre.y());
     QVERIFY(row);
-    QCOMPARE(row->text(QAccessible::Name), u"Лобные бугры:"_s);
-    QVERIFY(row->rect().contains(centre));
+    QCOMPARE(row->role(), QAccessible::List);
     QCOMPARE(row->childAt(centre.x(), centre.y())->object(), male);
 
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(male);
@@ -610,8 +623,9 @@ void AccessibleUseTest::optionButtonsAreRadioButtons()
     QVERIFY(iface->state().checked);
     QVERIFY(!QAccessible::queryAccessibleInterface(button(optionButtonName(5)))->state().checked);
     QCOMPARE(find<QLabel>(u"LabelKoef"_s)->text(), u"100"_s);
-    // The focus on an option is its row's focused child.
+    // The focus on an option is its row's focused child, through the list.
     male->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(filler->focusChild(), row);
     QCOMPARE(row->focusChild(), iface);
 }
 
@@ -685,10 +699,11 @@ void AccessibleUseTest::panelsAndTheirButtonsSayWhatTheyAre()
         QCOMPARE(panel->text(QAccessible::Name), names[i]);
         for (const QString &key : {u"Ctrl+PgDown"_s, u"F6"_s, u"Tab"_s})
             QVERIFY(panel->text(QAccessible::Description).contains(key));
-        // An option's row is a group of its panel.
+        // An option's row (its list, in the row's filler) is in its panel.
         const int feature = panelInfoOf(static_cast<Panel>(i + 1)).features[0];
         QCOMPARE(QAccessible::queryAccessibleInterface(
                      button(optionButtonName(tagOf(feature, OptionMale))))
+                     ->parent()
                      ->parent()
                      ->parent()
                      ->object(),
@@ -826,7 +841,7 @@ void AccessibleUseTest::panelChangeIsSpoken()
     QAccessibleInterface *row
         = QAccessible::queryAccessibleInterface(focus.back().object)->parent();
     QCOMPARE(row->text(QAccessible::Name), u"Уплощение переднего отдела контура свода:"_s);
-    QCOMPARE(row->parent()->text(QAccessible::Name), u"Теменная кость"_s);
+    QCOMPARE(row->parent()->parent()->text(QAccessible::Name), u"Теменная кость"_s);
 }
 
 void AccessibleUseTest::expertListItemsAreSelectable_data()
@@ -1227,9 +1242,9 @@ void AccessibleUseTest::previewCommandsReturnAtOnceAndTheirOutcomeIsSpoken()
 // hears of each new row, and then of each caption and option in them, as of
 // any widget made while it runs.
 // A tool that read a panel before its rows existed hears of each new row
-// when the panel is first shown, and finds the row's caption and options
-// through it, as it asks for a new object's children. The members are not
-// announced one by one: Orca worked through each announcement before it
+// when the panel is first shown, and finds the row's list, caption and
+// options through it, as it asks for a new object's children. The rest is
+// not announced one by one: Orca worked through each announcement before it
 // spoke of the focus, a quarter of a second more to the panel's name.
 void AccessibleUseTest::rowsBuiltLateAreAnnounced()
 {
@@ -1240,6 +1255,12 @@ void AccessibleUseTest::rowsBuiltLateAreAnnounced()
             created << event.object->objectName();
     }
     QStringList expected;
+    const auto childrenOf = [](QAccessibleInterface *parent) {
+        QStringList names;
+        for (int i = 0; i < parent->childCount(); ++i)
+            names << parent->child(i)->object()->objectName();
+        return names;
+    };
     for (const int feature : panelInfoOf(Panel::Zat).features) {
         expected << u"FeatureRow%1"_s.arg(feature);
         QStringList members {u"FeatureCaption%1"_s.arg(feature)};
@@ -1248,10 +1269,8 @@ void AccessibleUseTest::rowsBuiltLateAreAnnounced()
         QAccessibleInterface *row = QAccessible::queryAccessibleInterface(
             window()->findChild<QObject *>(expected.back()));
         QVERIFY(row);
-        QStringList children;
-        for (int i = 0; i < row->childCount(); ++i)
-            children << row->child(i)->object()->objectName();
-        QCOMPARE(children, members);
+        QCOMPARE(childrenOf(row), QStringList {u"FeatureRowList%1"_s.arg(feature)});
+        QCOMPARE(childrenOf(row->child(0)), members);
     }
     created.sort();
     expected.sort();

@@ -128,15 +128,15 @@ void WindowUseTest::startsWithTheFrontalBoneRowsAlone()
     QAccessibleInterface *group = QAccessible::queryAccessibleInterface(find(u"PanelLob"_s));
     QVERIFY(group);
     QCOMPARE(group->role(), QAccessible::Grouping);
-    // The panel's rows, each a group of its caption and its three options.
+    // The panel's rows, each a list of its caption and its three options.
     QStringList options;
     int rows = 0;
     for (int i = 0; i < group->childCount(); ++i) {
-        QAccessibleInterface *row = group->child(i);
-        if (!row->object()->inherits("zorvel::FeatureRow"))
+        if (!group->child(i)->object()->inherits("zorvel::FeatureRow"))
             continue;
         ++rows;
-        QCOMPARE(row->role(), QAccessible::Grouping);
+        QAccessibleInterface *row = group->child(i)->child(0);
+        QCOMPARE(row->role(), QAccessible::List);
         QCOMPARE(row->childCount(), 1 + OptionCount);
         QCOMPARE(row->child(0)->role(), QAccessible::StaticText);
         QCOMPARE(row->child(0)->text(QAccessible::Name), row->text(QAccessible::Name));

@@ -28,12 +28,12 @@ cups_start() {
     cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
     [ -x "$cupsd" ] && [ -x /usr/lib/cups/backend/cups-pdf ] && [ -f /etc/cups/cups-pdf.conf ] \
         && command -v lpadmin >/dev/null && command -v unshare >/dev/null || return 1
-    mkdir -p "$cups_dir"/{spool/temp,cache,state,log,ppd,out,pdf-spool,pdf-log}
+    mkdir -p "$cups_dir"/{spool/temp,cache,state,log,ppd,out,pdf-spool,pdf-log,pdf-tmp}
     # cupsd runs its filters as lp: they must reach the folder and the spool,
     # through the folders above it too.
     chmod 755 "$cups_dir"
     chmod o+x "$(dirname "$cups_dir")"
-    chmod 1777 "$cups_dir/spool/temp"
+    chmod 1777 "$cups_dir/spool/temp" "$cups_dir/pdf-tmp"
     cat >"$cups_dir/cupsd.conf" <<EOF
 Listen $cups_dir/cups.sock
 Browsing Off
@@ -62,12 +62,15 @@ ErrorLog $cups_dir/log/error_log
 PageLog $cups_dir/log/page_log
 Printcap $cups_dir/printcap
 EOF
-    # Every job into out/, named after its id (job_N-…), whoever sent it.
+    # Every job into out/, named after its id (job_N-…), whoever sent it;
+    # ghostscript's temporary files in the folder too, not in the machine's
+    # /var/tmp, where a conversion cut short by the test's end leaves them.
     cat >"$cups_dir/cups-pdf.conf" <<EOF
 Out $cups_dir/out
 AnonDirName $cups_dir/out
 Spool $cups_dir/pdf-spool
 Log $cups_dir/pdf-log
+GSTmp $cups_dir/pdf-tmp
 Label 1
 Grp root
 EOF
