@@ -6,6 +6,7 @@
 #include "ui/AccessibleCommands.h"
 #include "ui/WindowStyle.h"
 #include "ui/ZorvelPolForm.h"
+#include "widgets/MnemonicKeys.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,10 @@ void prepareApplication()
     // style as it is made.
     installAccessibleCommands();
     installWindowStyle();
+    // Alt and a letter is a mnemonic or nothing, in every window: the
+    // fields' captions and the menus answer to the Cyrillic letter or the
+    // Latin key at its place, and never type into a field.
+    installMnemonicKeys();
     // The menu bar stays in the window on every desktop. Where the desktop
     // offers a global menu bar (a com.canonical.AppMenu.Registrar on the
     // session bus), Qt would hand the menu over to it and hide the window's

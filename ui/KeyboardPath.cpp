@@ -7,7 +7,6 @@
 #include "qtcompat/QtCompat.h"
 #include "ui/ZorvelPolForm.h"
 #include "ui_ZorvelPolForm.h"
-#include "widgets/MnemonicKeys.h"
 #include "widgets/SpokenNotice.h"
 
 #include <QAbstractButton>
@@ -47,10 +46,6 @@ void TZorvelPolForm::setUpKeys()
              [this] { showNeighbourPanel(-1); });
     shortcut("paneKey", QKeySequence(Qt::Key_F6), [this] { switchPane(); });
     shortcut("paneBackKey", keyWith(Qt::SHIFT, Qt::Key_F6), [this] { switchPane(); });
-
-    // The fields' captions and the menus are reached by Alt and a letter,
-    // Cyrillic or the Latin key at its place, which never types into a field.
-    installMnemonicKeys();
 
     // The options take their keys through eventFilter, installed as each
     // row is built (buildRows).
