@@ -56,15 +56,15 @@ TAboutBox::TAboutBox(QWidget *parent)
     const std::string_view title = zorvel::AppTitle;
     ui->ProductName->setText(u"Программа \"%1\""_s.arg(zorvel::fromUtf8(title)));
     // What a screen reader says as the box opens: the title without the
-    // spaces that set it in the caption bar, then the two labels of what the
-    // program is for, which it reads itself, and the program's name with the
-    // version, which it would not: it passes over a label of fewer than
-    // three words.
+    // spaces that set it in the caption bar, and the box's own words, which
+    // it would not read (it passes over a label of fewer than three words),
+    // with the version.
     setAccessibleName(windowTitle().trimmed());
     const QString version = QCoreApplication::applicationVersion();
-    setAccessibleDescription(version.isEmpty()
-                                 ? ui->ProductName->text()
-                                 : u"%1, версия %2"_s.arg(ui->ProductName->text(), version));
+    setAccessibleDescription((version.isEmpty()
+                                  ? ui->ProductName->text()
+                                  : u"%1, версия %2"_s.arg(ui->ProductName->text(), version))
+                             + u" "_s + ui->Label2->text() + u" "_s + ui->Label3->text());
 
     ui->OKButton->setDefault(true);
     ui->OKButton->setFocus();

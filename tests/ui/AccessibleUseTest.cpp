@@ -409,9 +409,8 @@ void AccessibleUseTest::printButtonIsNamed()
 }
 
 // The About box as a screen reader meets it: its title without the spaces
-// that place it in the caption bar, and the program's name with its version
-// in its description (Orca passes over the two-word label; the labels of what
-// the program is for it reads itself, so they are not said twice).
+// that place it in the caption bar, and the program's name with what it is
+// for in its description (Orca passes over the two-word label).
 void AccessibleUseTest::aboutBoxSaysWhatItIs()
 {
     QVERIFY(AboutBox);
@@ -421,7 +420,9 @@ void AccessibleUseTest::aboutBoxSaysWhatItIs()
     QCOMPARE(iface->text(QAccessible::Name), u"О программе"_s);
     const QString description = iface->text(QAccessible::Description);
     QVERIFY2(description.startsWith(u"Программа \"Зорвел\""_s), qPrintable(description));
-    QVERIFY2(!description.contains(u"предназначена"_s), qPrintable(description));
+    QVERIFY2(description.endsWith(u"предназначена для определения пола по "
+                                  u"анатомо-морфологическим пропорциям."_s),
+             qPrintable(description));
 }
 
 // The print button's and the menu's press, through the accessible interface:
