@@ -631,14 +631,17 @@ void TZorvelPolForm::ButtonSelectClick(int tag)
 
 QString TZorvelPolForm::resultText(bool withMarked) const
 {
-    // The counts under the names the printed page gives them.
-    QString text = u"%1 %2, %3%4, Муж: %5, Жен: %6, Неопр: %7"_s.arg(
-        ui->Label1->text(), ui->LabelSex->text(), ui->Label13->text(), ui->LabelKoef->text(),
+    // Said after every mark, so as short as it stays clear: the verdict after
+    // its caption, then ДК and the counts under the names the printed page
+    // gives them, without the equals sign a speech engine reads out ("ДК
+    // равно") or the colons it pauses at.
+    QString text = u"%1 %2, ДК %3, Муж %4, Жен %5, Неопр %6"_s.arg(
+        ui->Label1->text(), ui->LabelSex->text(), ui->LabelKoef->text(),
         QString::number(m_state.CountMen), QString::number(m_state.CountWom),
         QString::number(m_state.CountUnknown));
     if (withMarked) {
         const auto marked = std::count(m_marked.begin(), m_marked.end(), true);
-        text += u", отмечено признаков: %1 из %2"_s.arg(marked).arg(FeatureCount);
+        text += u", отмечено признаков %1 из %2"_s.arg(marked).arg(FeatureCount);
     }
     return text;
 }

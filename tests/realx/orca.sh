@@ -259,9 +259,9 @@ inner() {
     for text in "Лобные бугры:" "Не выражены"; do
         wait_for 20 "Orca to say \"$text\" after KP_Enter twice" said_since "$before" "$text"
     done
-    press space "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39"
+    press space "ПОЛ: М, ДК 100, Муж 1, Жен 0, Неопр 39"
     # The whole result on demand, the rows marked among it.
-    press F12 "ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39, отмечено признаков: 1 из 40"
+    press F12 "ПОЛ: М, ДК 100, Муж 1, Жен 0, Неопр 39, отмечено признаков 1 из 40"
     # The menu by F10, each command with its shortcut (Orca said "Печать."
     # alone), and back to the option by Escape.
     press_command F10 "Печать" "Ctrl+P"

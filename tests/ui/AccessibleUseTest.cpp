@@ -747,11 +747,11 @@ void AccessibleUseTest::resultIsSpokenAfterEveryMark()
     }
     heard.clear();
     press(target, path);
-    QCOMPARE(notices(), QStringList {u"ПОЛ: М, ДК=100, Муж: 1, Жен: 0, Неопр: 39"_s});
+    QCOMPARE(notices(), QStringList {u"ПОЛ: М, ДК 100, Муж 1, Жен 0, Неопр 39"_s});
     // The same option again: said again, as a click on it is a mark again.
     heard.clear();
     press(button(optionButtonName(4)), path);
-    QCOMPARE(notices(), QStringList {u"ПОЛ: Ж, ДК=-100, Муж: 0, Жен: 1, Неопр: 39"_s});
+    QCOMPARE(notices(), QStringList {u"ПОЛ: Ж, ДК -100, Муж 0, Жен 1, Неопр 39"_s});
     QCOMPARE(focused, target->hasFocus() || button(optionButtonName(4))->hasFocus());
 }
 
@@ -790,16 +790,16 @@ void AccessibleUseTest::resultKeySaysTheWholeResult()
     };
     ask();
     QTRY_COMPARE(notices(),
-                 QStringList {u"ПОЛ: Н, ДК=0, Муж: 0, Жен: 0, Неопр: 40, "
-                              u"отмечено признаков: 0 из 40"_s});
+                 QStringList {u"ПОЛ: Н, ДК 0, Муж 0, Жен 0, Неопр 40, "
+                              u"отмечено признаков 0 из 40"_s});
     click(optionButtonName(tagOf(1, OptionMale)));
     click(optionButtonName(tagOf(2, OptionFemale)));
     click(optionButtonName(tagOf(0, OptionNotCounted)));
     click(optionButtonName(tagOf(1, OptionFemale))); // a row marked twice counts once
     ask();
     QTRY_COMPARE(notices(),
-                 QStringList {u"ПОЛ: Ж, ДК=-100, Муж: 0, Жен: 2, Неопр: 38, "
-                              u"отмечено признаков: 3 из 40"_s});
+                 QStringList {u"ПОЛ: Ж, ДК -100, Муж 0, Жен 2, Неопр 38, "
+                              u"отмечено признаков 3 из 40"_s});
     // Asked, not marked: the focus stays where it was.
     QVERIFY(find(u"EditPril"_s)->hasFocus());
 }
