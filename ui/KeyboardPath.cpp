@@ -22,11 +22,11 @@ using namespace zorvel;
 
 namespace {
 
-// Where a keyboard user reads the keys: the panels' accessible description.
-const QString PanelKeys
-    = u"Ctrl+PgDown и Ctrl+PgUp: следующая и предыдущая панель; F6: в панель и обратно к полю; "
-      "стрелки вверх и вниз: признаки, влево и вправо: варианты; пробел: отметить; "
-      "Tab: к полю «Эксперт»."_s;
+// The panels' accessible description: the key to the next panel and the key
+// to the whole list (F1). Short, since some screen readers (Orca 48) read it
+// again each time the focus comes back into a panel; the whole key help there
+// was some twelve seconds of speech at every return.
+const QString PanelKeys = u"Ctrl+PgDown: следующая панель; F1: все клавиши."_s;
 
 } // namespace
 

@@ -697,7 +697,7 @@ void AccessibleUseTest::panelsAndTheirButtonsSayWhatTheyAre()
         QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(find(PanelNames[i]));
         QCOMPARE(panel->role(), QAccessible::Grouping);
         QCOMPARE(panel->text(QAccessible::Name), names[i]);
-        for (const QString &key : {u"Ctrl+PgDown"_s, u"F6"_s, u"Tab"_s})
+        for (const QString &key : {u"Ctrl+PgDown"_s, u"F1"_s})
             QVERIFY(panel->text(QAccessible::Description).contains(key));
         // An option's row (its list, in the row's filler) is in its panel.
         const int feature = panelInfoOf(static_cast<Panel>(i + 1)).features[0];
