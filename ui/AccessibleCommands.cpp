@@ -259,6 +259,44 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
+// What a row's two parts, its filler and its list, have alike: the row's
+// window, the row's caption as their name, and hidden with the caption.
+class RowPart : public QAccessibleObject
+{
+public:
+    using QAccessibleObject::QAccessibleObject;
+
+    QWindow *window() const override
+    {
+        QWidget *top = row()->caption()->window();
+        return top ? top->windowHandle() : nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return row()->caption()->text().simplified();
+        return {};
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !row()->caption()->isVisible();
+        return state;
+    }
+
+protected:
+    virtual zorvel::FeatureRow *row() const = 0;
+    // The row's caption or option that has the focus, if any.
+    QWidget *focusedMember() const
+    {
+        for (QWidget *member : row()->members()) {
+            if (member->hasFocus())
+                return member;
+        }
+        return nullptr;
+    }
+};
+
 // A feature row's list: named by its caption, of the caption and the three
 // options. A list, not a group: a screen reader names a list once, as the
 // focus comes into it, like any container it enters; a group (a panel to
@@ -266,18 +304,13 @@ private:
 // group, on every arrow along the row, unless the buttons tell their group
 // by AT-SPI's member-of relation, which Qt does not expose. At a list Orca 48
 // stops looking for a radio button's group.
-class RowList : public QAccessibleObject
+class RowList : public RowPart
 {
 public:
     explicit RowList(zorvel::FeatureRowList *list)
-        : QAccessibleObject(list)
+        : RowPart(list)
     { }
 
-    QWindow *window() const override
-    {
-        QWidget *top = row()->caption()->window();
-        return top ? top->windowHandle() : nullptr;
-    }
     QAccessibleInterface *parent() const override
     {
         return QAccessible::queryAccessibleInterface(row());
@@ -303,25 +336,10 @@ public:
     }
     QAccessibleInterface *focusChild() const override
     {
-        for (QWidget *member : row()->members()) {
-            if (member->hasFocus())
-                return QAccessible::queryAccessibleInterface(member);
-        }
-        return nullptr;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return row()->caption()->text().simplified();
-        return {};
+        QWidget *member = focusedMember();
+        return member ? QAccessible::queryAccessibleInterface(member) : nullptr;
     }
     QAccessible::Role role() const override { return QAccessible::List; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.invisible = !row()->caption()->isVisible();
-        return state;
-    }
     QRect rect() const override
     {
         QRect area;
@@ -339,7 +357,7 @@ public:
     }
 
 private:
-    zorvel::FeatureRow *row() const
+    zorvel::FeatureRow *row() const override
     {
         return static_cast<zorvel::FeatureRowList *>(object())->row();
     }
@@ -350,18 +368,13 @@ private:
 // the focus comes in (the list names the feature then), but Orca 43 names a
 // radio button's nearest named filler or panel when asked where the focus
 // is ("where am I"): the feature, where it would name the panel's bone.
-class RowFiller : public QAccessibleObject
+class RowFiller : public RowPart
 {
 public:
     explicit RowFiller(zorvel::FeatureRow *row)
-        : QAccessibleObject(row)
+        : RowPart(row)
     { }
 
-    QWindow *window() const override
-    {
-        QWidget *top = row()->caption()->window();
-        return top ? top->windowHandle() : nullptr;
-    }
     QAccessibleInterface *parent() const override
     {
         return QAccessible::queryAccessibleInterface(row()->parent());
@@ -372,27 +385,8 @@ public:
     {
         return child && child->object() == row()->list() ? 0 : -1;
     }
-    QAccessibleInterface *focusChild() const override
-    {
-        for (QWidget *member : row()->members()) {
-            if (member->hasFocus())
-                return list();
-        }
-        return nullptr;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return row()->caption()->text().simplified();
-        return {};
-    }
+    QAccessibleInterface *focusChild() const override { return focusedMember() ? list() : nullptr; }
     QAccessible::Role role() const override { return QAccessible::Client; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.invisible = !row()->caption()->isVisible();
-        return state;
-    }
     QRect rect() const override
     {
         QAccessibleInterface *inside = list();
@@ -400,7 +394,7 @@ public:
     }
 
 private:
-    zorvel::FeatureRow *row() const { return static_cast<zorvel::FeatureRow *>(object()); }
+    zorvel::FeatureRow *row() const override { return static_cast<zorvel::FeatureRow *>(object()); }
     QAccessibleInterface *list() const
     {
         return QAccessible::queryAccessibleInterface(row()->list());
